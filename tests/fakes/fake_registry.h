@@ -1,0 +1,83 @@
+// An in-memory registry with the ANSI calls' semantics: values of any type and size, a buffer
+// that is only written as far as the data goes, ERROR_MORE_DATA when it is too small, and a
+// count of keys left open.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/registry_api.h"
+
+namespace tessarin::fakes {
+
+struct FakeValue {
+    std::uint32_t type;
+    std::vector<std::uint8_t> data;
+};
+
+class FakeRegistry : public RegistryApi {
+public:
+    static constexpr std::int32_t kErrorFileNotFound = 2;
+
+    void setValue(std::uint32_t root, const std::string& path, const std::string& name,
+                  FakeValue value) {
+        keys[{root, path}][name] = std::move(value);
+    }
+    void setString(std::uint32_t root, const std::string& path, const std::string& name,
+                   const std::string& text, std::uint32_t type = 1) {
+        std::vector<std::uint8_t> data(text.begin(), text.end());
+        data.push_back(0);
+        setValue(root, path, name, {type, std::move(data)});
+    }
+    void addKey(std::uint32_t root, const std::string& path) { keys[{root, path}]; }
+
+    std::int32_t openKey(std::uint32_t root, const std::string& path, RegistryKey& key) override {
+        ++opens;
+        auto it = keys.find({root, path});
+        if (it == keys.end()) {
+            key = 0;
+            return kErrorFileNotFound;
+        }
+        key = nextHandle++;
+        openHandles[key] = it->first;
+        return kErrorSuccess;
+    }
+
+    std::int32_t queryValue(RegistryKey key, const std::string& name, std::uint32_t& type,
+                            std::vector<std::uint8_t>& data, std::uint32_t& size) override {
+        ++queries;
+        lastQuerySize = size;
+        auto handle = openHandles.find(key);
+        if (handle == openHandles.end()) return 6;  // ERROR_INVALID_HANDLE
+        const auto& values = keys[handle->second];
+        auto it = values.find(name);
+        if (it == values.end()) return kErrorFileNotFound;
+        const FakeValue& value = it->second;
+        type = value.type;
+        const auto needed = static_cast<std::uint32_t>(value.data.size());
+        const std::uint32_t given = size;
+        size = needed;
+        if (needed > given) return kErrorMoreData;
+        std::copy(value.data.begin(), value.data.end(), data.begin());
+        return kErrorSuccess;
+    }
+
+    std::int32_t closeKey(RegistryKey key) override {
+        ++closes;
+        openHandles.erase(key);
+        return kErrorSuccess;
+    }
+
+    std::size_t keysLeftOpen() const { return openHandles.size(); }
+
+    std::map<std::pair<std::uint32_t, std::string>, std::map<std::string, FakeValue>> keys;
+    std::map<RegistryKey, std::pair<std::uint32_t, std::string>> openHandles;
+    RegistryKey nextHandle = 0x100;
+    int opens = 0, queries = 0, closes = 0;
+    std::uint32_t lastQuerySize = 0;
+};
+
+}  // namespace tessarin::fakes
