@@ -6,6 +6,7 @@
 #include <functional>
 #include <vector>
 
+#include "platform/failure.h"
 #include "platform/message_box.h"
 
 namespace tessarin::fakes {

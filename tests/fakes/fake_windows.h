@@ -19,10 +19,10 @@ struct SentMessage {
     std::uintptr_t wParam;
     std::intptr_t lParam;
     ToastInfo toast{};   // copy of the record, for toast messages
-    Text toastTitle;     // the texts the record points at (empty for a 0 address)
-    Text toastMessage;
-    Text toastProgram;
-    Text name16;         // the text wParam points at, for name messages
+    Text toastTitle{};   // the texts the record points at (empty for a 0 address)
+    Text toastMessage{};
+    Text toastProgram{};
+    Text name16{};       // the text wParam points at, for name messages
 };
 
 class FakeWindowMessages : public WindowMessages {

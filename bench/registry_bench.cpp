@@ -1,0 +1,97 @@
+// Registering many commands into one Helper: time per registration and heap bytes per entry.
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <memory>
+#include <new>
+#include <vector>
+
+#include "scriptobjects/helper.h"
+
+// Live heap bytes of this program, as the allocator hands them out (rounding included).
+static std::atomic<long long> g_liveBytes{0};
+
+void* operator new(std::size_t size) {
+    void* block = std::malloc(size ? size : 1);
+    if (!block) throw std::bad_alloc();
+    g_liveBytes += static_cast<long long>(malloc_usable_size(block));
+    return block;
+}
+// GCC cannot see that the replaced operator new above got this block from malloc.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void operator delete(void* block) noexcept {
+    if (!block) return;
+    g_liveBytes -= static_cast<long long>(malloc_usable_size(block));
+    std::free(block);
+}
+#pragma GCC diagnostic pop
+void operator delete(void* block, std::size_t) noexcept {
+    operator delete(block);
+}
+
+namespace {
+
+using namespace tessarin;
+
+class SilentBoxes : public MessageBoxes {
+  public:
+    int show(const Text&, const Text&, std::uint32_t) override {
+        ++shown;
+        return 1;
+    }
+    int shown = 0;
+};
+
+class SilentWindows : public WindowMessages {
+  public:
+    std::uint32_t registerMessage(const std::string&) override { return 0xC000; }
+    std::intptr_t sendMessage(std::uintptr_t, std::uint32_t, std::uintptr_t,
+                              std::intptr_t) override {
+        return 1;
+    }
+};
+
+void BM_AddCommand(benchmark::State& state) {
+    const auto count = static_cast<std::int32_t>(state.range(0));
+    std::vector<Text> names, values;
+    names.reserve(count);
+    values.reserve(count);
+    for (std::int32_t i = 1; i <= count; ++i) {
+        names.push_back(u"/command" + decimalText(i));
+        values.push_back(u"value of command " + decimalText(i));
+    }
+    const Text help = u"A help text of a usual length for a chat command.";
+
+    SilentBoxes boxes;
+    SilentWindows windows;
+    long long bytesPerEntry = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const long long before = g_liveBytes.load();
+        auto helper = std::make_unique<Helper>(HelperServices{boxes, windows});
+        helper->publishing = true;
+        state.ResumeTiming();
+
+        for (std::int32_t i = 0; i < count; ++i) helper->AddCommand(names[i], values[i], help);
+
+        state.PauseTiming();
+        bytesPerEntry = (g_liveBytes.load() - before) / count;
+        if (helper->comCount != count + 1 || boxes.shown != 0) state.SkipWithError("lost entries");
+        helper.reset();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * count);
+    state.counters["per_registration"] = benchmark::Counter(
+        count, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["bytes_per_entry"] = static_cast<double>(bytesPerEntry);
+    state.counters["cell_bytes_per_entry"] = 3.0 * 256;
+}
+
+BENCHMARK(BM_AddCommand)->Arg(1'000)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,70 @@
+#include "host/registry.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace tessarin {
+
+namespace {
+
+// Decimal with at least three digits, leading zeros where it has fewer.
+Text paddedDecimal(std::uint32_t value) {
+    Text digits = decimalText(value);
+    if (digits.size() < 3) digits.insert(0, 3 - digits.size(), u'0');
+    return digits;
+}
+
+Text valueText(CodePage& codePage, std::uint32_t type, const std::vector<std::uint8_t>& buffer,
+               std::uint32_t size) {
+    if (type == kRegDword) {
+        const std::uint32_t value = std::uint32_t{buffer[0]} | std::uint32_t{buffer[1]} << 8 |
+                                    std::uint32_t{buffer[2]} << 16 | std::uint32_t{buffer[3]} << 24;
+        return paddedDecimal(value);
+    }
+    if (type == kRegBinary) return codePage.decode(buffer.data(), buffer.size());
+    // Text types: the data without its terminating NUL, never past the buffer.
+    if (size == 0) return Text();
+    const std::size_t count = std::min<std::size_t>(size - 1, buffer.size());
+    return codePage.decode(buffer.data(), count);
+}
+
+}  // namespace
+
+Text ReadRegString(RegistryApi& registry, CodePage& codePage, std::uint32_t root,
+                   const Text& keyPath, const Text& valueName) {
+    Text result(kNotFound);
+    RegistryKey key = 0;
+    try {
+        // The open's own result is not needed: a failed open leaves no key, and the query
+        // on no key fails in turn.
+        registry.openKey(root, codePage.encode(keyPath), key);
+        std::vector<std::uint8_t> buffer(kRegistryBufferSize, 0x20);
+        std::uint32_t size = kRegistryBufferSize;
+        std::uint32_t type = 0;
+        if (registry.queryValue(key, codePage.encode(valueName), type, buffer, size) ==
+            kErrorSuccess) {
+            // Whatever the call did to the buffer, decode from a full-sized one.
+            buffer.resize(kRegistryBufferSize, 0x20);
+            result = valueText(codePage, type, buffer, size);
+        }
+    } catch (...) {
+        result = kNotFound;  // a step that fails leaves the value unread
+    }
+    try {
+        registry.closeKey(key);
+    } catch (...) {
+        // Nothing to do about a key that will not close.
+    }
+    return result;
+}
+
+Text GetPluginDir(RegistryApi& registry, CodePage& codePage, FileSystem& files) {
+    const Text dir =
+        ReadRegString(registry, codePage, kHkeyLocalMachine, kHostKeyPath, kPluginDirValue);
+    // An unreadable value must not turn into a folder named "Not Found" under whatever the
+    // current directory happens to be.
+    if (dir.empty() || dir == kNotFound) return files.moduleFolder();
+    return dir;
+}
+
+}  // namespace tessarin

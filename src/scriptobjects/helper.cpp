@@ -1,0 +1,101 @@
+#include "scriptobjects/helper.h"
+
+#include <limits>
+
+#include "host/vantro_plugin_const.h"
+#include "platform/failure.h"
+#include "scriptobjects/fixed_table.h"
+
+namespace tessarin {
+
+namespace {
+constexpr std::size_t kNameField = 0;
+constexpr std::size_t kValueField = 1;
+constexpr std::size_t kHelpField = 2;
+
+// The counter after a registration; the largest value cannot be increased.
+std::int32_t nextCount(std::int32_t count) {
+    if (count == std::numeric_limits<std::int32_t>::max()) throw overflowFailure();
+    return count + 1;
+}
+}  // namespace
+
+struct Helper::Tables {
+    FixedTable<3> commands;  // name, value, help
+    FixedTable<2> tags;      // name, value
+};
+
+Helper::Helper(HelperServices services) : services_(services), tables_(nullptr) {
+    sCCMeStart = u"\u00ABI ";
+    sCCMeEnd = u"\u00BB\"";
+    sMessengerServiceName = u".NET Messenger Service";
+    sMessengerServiceID = u"{9b017612-c9f1-11d2-8d9f-0000f875c541}";
+    tables_ = new Tables;  // last, so nothing above can leave it behind
+}
+
+Helper::~Helper() {
+    delete tables_;
+}
+
+bool Helper::SetNewName(const Text& theName) {
+    return SendSetNameMessage(services_.windows, theName);
+}
+
+bool Helper::DisplayToast(const Text& sMessage, const Text& sTitle, const Text& sProgram,
+                          bool bPlaySound) {
+    return SendToastMessage(services_.windows, sMessage, sTitle, sProgram, bPlaySound);
+}
+
+Text Helper::GetCommandName(std::int32_t comNum) const {
+    return tables_->commands.read(kNameField, comNum);
+}
+
+Text Helper::GetCommandValue(std::int32_t comNum) const {
+    return tables_->commands.read(kValueField, comNum);
+}
+
+Text Helper::GetCommandHelp(std::int32_t comNum) const {
+    return tables_->commands.read(kHelpField, comNum);
+}
+
+Text Helper::GetTagName(std::int32_t tagNum) const {
+    return tables_->tags.read(kNameField, tagNum);
+}
+
+Text Helper::GetTagValue(std::int32_t tagNum) const {
+    return tables_->tags.read(kValueField, tagNum);
+}
+
+void Helper::AddCommand(const Text& commandName, const Text& commandValue,
+                        const Text& commandHelp) {
+    if (!publishing) return;
+    try {
+        auto& table = tables_->commands;
+        table.resize(comCount);
+        table.store(kNameField, comCount, commandName);
+        table.store(kValueField, comCount, commandValue);
+        table.store(kHelpField, comCount, commandHelp);
+        comCount = nextCount(comCount);
+    } catch (const Failure& failure) {
+        // The script goes on after the user has seen what went wrong.
+        const Text text = u"addcommand: " + failure.description() + u"\r\nComcount" +
+                          decimalText(comCount) + u"\r\nUBound" +
+                          decimalText(FixedTable<3>::fieldUpperBound());
+        services_.boxes.show(text, kAppTitle, kBoxOk);
+    }
+}
+
+void Helper::AddTag(const Text& tagName, const Text& tagValue) {
+    if (!publishing) return;
+    auto& table = tables_->tags;
+    table.resize(tagCount);
+    table.store(kNameField, tagCount, tagName);
+    table.store(kValueField, tagCount, tagValue);
+    tagCount = nextCount(tagCount);
+}
+
+void Helper::DoMsg(const Text& Msg) {
+    services_.boxes.show(Msg, kAppTitle, kBoxOk);
+}
+
+}  // namespace tessarin

@@ -1,0 +1,184 @@
+// Reading a registry value as text, and finding the plug-in directory.
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+#include "fakes/fake_codepage.h"
+#include "fakes/fake_registry.h"
+#include "host/registry.h"
+
+namespace tessarin {
+namespace {
+
+constexpr char kPath[] = "SOFTWARE\\Quendal\\Vantro2";
+constexpr char kValue[] = "PluginDir";
+
+class ModuleFolderOnly : public FileSystem {
+  public:
+    std::vector<Text> list(const Text&) override { return {}; }
+    std::vector<std::uint8_t> readAll(const Text&) override { return {}; }
+    Text moduleFolder() override { return u"C:\\Module\\Folder"; }
+};
+
+class RegistryTest : public ::testing::Test {
+  protected:
+    fakes::FakeRegistry registry;
+    fakes::FakeCodePage codePage;
+    ModuleFolderOnly files;
+
+    void TearDown() override {
+        EXPECT_EQ(registry.keysLeftOpen(), 0u);
+        EXPECT_EQ(registry.closes, registry.opens);
+    }
+
+    Text read() {
+        return ReadRegString(registry, codePage, kHkeyLocalMachine, kHostKeyPath, kPluginDirValue);
+    }
+    Text pluginDir() { return GetPluginDir(registry, codePage, files); }
+    void setData(std::uint32_t type, std::vector<std::uint8_t> data) {
+        registry.setValue(kHkeyLocalMachine, kPath, kValue, {type, std::move(data)});
+    }
+};
+
+TEST_F(RegistryTest, StringValueReadsExactly) {
+    registry.setString(kHkeyLocalMachine, kPath, kValue, "C:\\Program Files\\Chat\\Plugins");
+    EXPECT_EQ(read(), u"C:\\Program Files\\Chat\\Plugins");
+    EXPECT_EQ(registry.lastQuerySize, kRegistryBufferSize);
+    EXPECT_EQ(pluginDir(), u"C:\\Program Files\\Chat\\Plugins");
+}
+
+TEST_F(RegistryTest, TrailingSeparatorIsKept) {
+    registry.setString(kHkeyLocalMachine, kPath, kValue, "D:\\Plugins\\ ");
+    EXPECT_EQ(pluginDir(), u"D:\\Plugins\\ ");
+    registry.setString(kHkeyLocalMachine, kPath, kValue, "D:\\Plugins\\");
+    EXPECT_EQ(pluginDir(), u"D:\\Plugins\\");
+}
+
+TEST_F(RegistryTest, EmptyStringFallsBackToTheModuleFolder) {
+    registry.setString(kHkeyLocalMachine, kPath, kValue, "");
+    EXPECT_EQ(read(), u"");
+    EXPECT_EQ(pluginDir(), u"C:\\Module\\Folder");
+    setData(1, {});  // size 0
+    EXPECT_EQ(read(), u"");
+    EXPECT_EQ(pluginDir(), u"C:\\Module\\Folder");
+}
+
+TEST_F(RegistryTest, BufferSizedValueReadsWholeAndLargerIsNotFound) {
+    registry.setString(kHkeyLocalMachine, kPath, kValue, std::string(2047, 'x'));  // 2048 with NUL
+    EXPECT_EQ(read(), Text(2047, u'x'));
+    registry.setString(kHkeyLocalMachine, kPath, kValue, std::string(2048, 'y'));  // 2049
+    EXPECT_EQ(read(), kNotFound);
+    EXPECT_EQ(pluginDir(), u"C:\\Module\\Folder");
+}
+
+TEST_F(RegistryTest, DwordIsDecimalWithAtLeastThreeDigits) {
+    const std::pair<std::uint32_t, Text> cases[] = {
+        {0, u"000"},
+        {7, u"007"},
+        {42, u"042"},
+        {999, u"999"},
+        {1234, u"1234"},
+        {0x80000000u, u"2147483648"},
+        {0xFFFFFFFFu, u"4294967295"},
+    };
+    for (const auto& [value, expected] : cases) {
+        setData(kRegDword,
+                {static_cast<std::uint8_t>(value), static_cast<std::uint8_t>(value >> 8),
+                 static_cast<std::uint8_t>(value >> 16), static_cast<std::uint8_t>(value >> 24)});
+        EXPECT_EQ(read(), expected) << value;
+    }
+}
+
+TEST_F(RegistryTest, BinaryGivesTheWholeBuffer) {
+    setData(kRegBinary, {'a', 0x00, 0xE9});
+    const Text expected = Text(u"a\0\u00E9", 3) + Text(kRegistryBufferSize - 3, u' ');
+    EXPECT_EQ(read(), expected);
+}
+
+TEST_F(RegistryTest, OtherTextTypesAreNotInterpreted) {
+    registry.setString(kHkeyLocalMachine, kPath, kValue, "%SystemRoot%\\x", 2);  // REG_EXPAND_SZ
+    EXPECT_EQ(read(), u"%SystemRoot%\\x");
+    // REG_MULTI_SZ: everything but the last NUL.
+    setData(7, {'a', 0, 'b', 0, 0});
+    EXPECT_EQ(read(), Text(u"a\0b\0", 4));
+}
+
+TEST_F(RegistryTest, NonAsciiTextEndsWhereTheDataEnds) {
+    setData(1, {'C', ':', '\\', 0xE9, 0x80, 0});
+    EXPECT_EQ(read(), u"C:\\\u00E9\u20AC");
+}
+
+TEST_F(RegistryTest, PathAndNameAreEncodedInTheCodePage) {
+    registry.setString(kHkeyLocalMachine, "SOFTWARE\\Caf\xE9", "N\x80me", "found");
+    EXPECT_EQ(
+        ReadRegString(registry, codePage, kHkeyLocalMachine, u"SOFTWARE\\Caf\u00E9", u"N\u20ACme"),
+        u"found");
+}
+
+TEST_F(RegistryTest, MissingKeyOrValueIsNotFound) {
+    EXPECT_EQ(read(), kNotFound);
+    EXPECT_EQ(pluginDir(), u"C:\\Module\\Folder");
+    registry.addKey(kHkeyLocalMachine, kPath);
+    EXPECT_EQ(read(), kNotFound);
+    EXPECT_EQ(pluginDir(), u"C:\\Module\\Folder");
+    // Another root does not count.
+    registry.setString(0x80000001u, kPath, kValue, "C:\\Elsewhere");
+    EXPECT_EQ(pluginDir(), u"C:\\Module\\Folder");
+}
+
+TEST_F(RegistryTest, ValueIsReadAfreshOnEveryCall) {
+    registry.setString(kHkeyLocalMachine, kPath, kValue, "C:\\First");
+    EXPECT_EQ(pluginDir(), u"C:\\First");
+    registry.setString(kHkeyLocalMachine, kPath, kValue, "C:\\Second");
+    EXPECT_EQ(pluginDir(), u"C:\\Second");
+    EXPECT_EQ(registry.opens, 2);
+}
+
+// A registry that answers success but claims more data than the buffer holds, or shrinks it.
+class LyingRegistry : public fakes::FakeRegistry {
+  public:
+    std::uint32_t claimedSize = 0;
+    std::size_t keepBytes = kRegistryBufferSize;
+    bool throwOnQuery = false;
+
+    std::int32_t queryValue(RegistryKey key, const std::string& name, std::uint32_t& type,
+                            std::vector<std::uint8_t>& data, std::uint32_t& size) override {
+        if (throwOnQuery) throw std::runtime_error("query failed");
+        const std::int32_t result = FakeRegistry::queryValue(key, name, type, data, size);
+        data.resize(keepBytes);
+        size = claimedSize;
+        return result;
+    }
+};
+
+TEST(RegistryRobustnessTest, NeverReadsPastTheBuffer) {
+    LyingRegistry registry;
+    fakes::FakeCodePage codePage;
+    registry.setString(kHkeyLocalMachine, kPath, kValue, "abc");
+    registry.claimedSize = 100000;
+    const Text text =
+        ReadRegString(registry, codePage, kHkeyLocalMachine, kHostKeyPath, kPluginDirValue);
+    EXPECT_EQ(text, Text(u"abc\0", 4) + Text(kRegistryBufferSize - 4, u' '));
+
+    registry.setValue(kHkeyLocalMachine, kPath, kValue, {kRegDword, {5, 0, 0, 0}});
+    registry.keepBytes = 1;
+    registry.claimedSize = 4;
+    // The bytes the call dropped count as the buffer's spaces.
+    EXPECT_EQ(ReadRegString(registry, codePage, kHkeyLocalMachine, kHostKeyPath, kPluginDirValue),
+              decimalText(0x20202005));
+    EXPECT_EQ(registry.keysLeftOpen(), 0u);
+}
+
+TEST(RegistryRobustnessTest, AThrowingQueryIsNotFoundAndClosesTheKey) {
+    LyingRegistry registry;
+    fakes::FakeCodePage codePage;
+    registry.setString(kHkeyLocalMachine, kPath, kValue, "abc");
+    registry.throwOnQuery = true;
+    EXPECT_EQ(ReadRegString(registry, codePage, kHkeyLocalMachine, kHostKeyPath, kPluginDirValue),
+              kNotFound);
+    EXPECT_EQ(registry.closes, 1);
+    EXPECT_EQ(registry.keysLeftOpen(), 0u);
+}
+
+}  // namespace
+}  // namespace tessarin
