@@ -1,0 +1,34 @@
+#include "hostdriver/console.h"
+
+#include <windows.h>
+
+#include "hostdriver/variant.h"
+
+namespace tessarin::hostdriver {
+
+namespace {
+
+void writeLine(DWORD which, const std::wstring& line) {
+    HANDLE out = GetStdHandle(which);
+    if (out == nullptr || out == INVALID_HANDLE_VALUE) return;
+    std::wstring text = line + L"\n";
+    DWORD mode = 0;
+    DWORD written = 0;
+    if (GetConsoleMode(out, &mode)) {
+        WriteConsoleW(out, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+        return;
+    }
+    std::string bytes = toUtf8(text);
+    WriteFile(out, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+}
+
+}  // namespace
+
+void printLine(const std::wstring& line) {
+    writeLine(STD_OUTPUT_HANDLE, line);
+}
+void printError(const std::wstring& line) {
+    writeLine(STD_ERROR_HANDLE, line);
+}
+
+}  // namespace tessarin::hostdriver

@@ -1,0 +1,38 @@
+// The registry as a host installation sets it up: the host's plug-in directory value, and the
+// stand-in engine aliases that let the PerlScript and Python slots run under Wine
+// (HKCR\Perlscript\CLSID = the JScript engine, HKCR\Python\CLSID = the VBScript engine).
+#pragma once
+
+#include <windows.h>
+#include <objbase.h>
+
+#include <optional>
+#include <string>
+
+namespace tessarin::hostdriver {
+
+inline constexpr wchar_t kHostKeyPath[] = L"SOFTWARE\\Quendal\\Vantro2";
+inline constexpr wchar_t kPluginDirValue[] = L"PluginDir";
+inline constexpr wchar_t kJScriptClsid[] = L"{f414c260-6ac0-11cf-b6d1-00aa00bbbb58}";
+inline constexpr wchar_t kVBScriptClsid[] = L"{b54f3741-5b07-11cf-a4b0-00aa004a55e8}";
+
+enum class StandInEngine { PerlScript, Python };
+
+// HKLM\SOFTWARE\Quendal\Vantro2 "PluginDir" as REG_SZ.
+LSTATUS setPluginDir(const std::wstring& directory);
+// The same value with any type and raw bytes.
+LSTATUS setPluginDirRaw(DWORD type, const void* bytes, DWORD size);
+LSTATUS deletePluginDir();
+std::optional<std::wstring> readPluginDir();
+
+// The ProgID the engine slot asks for ("Perlscript" or "Python") and the engine it stands for.
+const wchar_t* standInProgId(StandInEngine engine);
+LSTATUS addStandInEngine(StandInEngine engine);
+LSTATUS removeStandInEngine(StandInEngine engine);
+LSTATUS addStandInEngines();
+bool standInEngineRegistered(StandInEngine engine);
+
+// A unix path as Wine's Z: drive sees it ("/a/b" -> "Z:\a\b"); other paths unchanged.
+std::wstring winePathOf(const std::wstring& path);
+
+}  // namespace tessarin::hostdriver
