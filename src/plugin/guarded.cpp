@@ -1,0 +1,22 @@
+#include "plugin/guarded.h"
+
+#include <exception>
+#include <new>
+
+namespace tessarin::plugin {
+
+Failure currentFailure() {
+    try {
+        throw;
+    } catch (const Failure& failure) {
+        return failure;
+    } catch (const std::bad_alloc&) {
+        return outOfMemory();
+    } catch (const std::exception& error) {
+        return Failure(kErrInternal, u"Internal error: " + asciiText(error.what()));
+    } catch (...) {
+        return Failure(kErrInternal, u"Internal error");
+    }
+}
+
+}  // namespace tessarin::plugin

@@ -1,0 +1,91 @@
+// The state and logic behind clsPlugs. clsPlugs holds it through a shared pointer so that a
+// host call in progress (and the engines' error handlers, through a weak pointer) can keep it
+// alive even if the plug-in object goes away under a nested call.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+
+#include "platform/failure.h"
+#include "platform/script_engine.h"
+#include "platform/script_object.h"
+#include "platform/text.h"
+#include "plugin/plugin_platform.h"
+#include "scriptobjects/command_tag_cls.h"
+#include "scriptobjects/helper.h"
+#include "scriptobjects/rnotify_cls.h"
+
+namespace tessarin::plugin {
+
+// The four engines, in the fixed order in which they are prepared, loaded and asked.
+enum class Slot : int { Vbs = 0, Js = 1, Ps = 2, Py = 3 };
+inline constexpr std::array<Slot, 4> kSlots = {Slot::Vbs, Slot::Js, Slot::Ps, Slot::Py};
+
+using Engines = std::array<ScriptEnginePtr, 4>;
+
+// Which reply object and answer member a dispatch pass uses.
+enum class ReplyKind { CommandInfo, RNotify };
+
+class PlugCore : public std::enable_shared_from_this<PlugCore> {
+  public:
+    explicit PlugCore(PluginPlatform platform);
+    ~PlugCore();
+    PlugCore(const PlugCore&) = delete;
+    PlugCore& operator=(const PlugCore&) = delete;
+
+    // Never fail.
+    bool Initialize(const HostObjectPtr& oMessenger);
+    bool GetPublishInfo(Text& sPluginName, std::int32_t& nCommandCount, std::int32_t& nTagCount);
+    bool dispatch(const Text& procedure, ScriptArguments& arguments, ReplyKind kind,
+                  Text& answerOut);
+
+    // Throw a Failure for an index that names no entry.
+    void GetPublishCommandInfo(std::int32_t nCommandIdx, Text& sName, Text& sValue, Text& sHelp);
+    void GetPublishTagInfo(std::int32_t nTagIdx, Text& sName, Text& sValue);
+
+    void Uninitialize();
+
+    // The Error event handler of the engine in the given member; throws on a failing step.
+    void reportScriptError(Slot slot);
+
+  private:
+    // Start-up.
+    void setUp(const HostObjectPtr& oMessenger, Engines& engines);
+    void prepare(ScriptEngine& engine, const Text& language);
+    bool failStartUp(const Failure& failure);
+
+    // Loading; a failure that is not a compile error is thrown on to the start-up trap.
+    void loadAll(const Engines& engines);
+    void loadModules(const ScriptEnginePtr& engine, const Text& pattern, const Text& prefix,
+                     std::int32_t& moduleCount);
+    void loadFirstOnly(const ScriptEnginePtr& engine, const Text& pattern, const Text& prefix);
+    Text pluginDir();
+    Text readScriptText(const Text& path);
+
+    // Members holding the engines, with their error event connections.
+    ScriptEnginePtr& member(Slot slot);
+    void storeEngine(Slot slot, ScriptEnginePtr engine);
+    void clearEngine(Slot slot);
+    Engines engines() const;
+
+    // The shared objects, created on first use.
+    std::shared_ptr<Helper> helper();
+    std::shared_ptr<CommandTagCls> commandInfo();
+    std::shared_ptr<rNotifyCls> rNotify();
+
+    PluginPlatform platform_;
+
+    ScriptEnginePtr myPlugVbs;
+    ScriptEnginePtr myPlugJs;
+    ScriptEnginePtr myPlugPs;
+    ScriptEnginePtr myPlugPy;
+    ScriptObjectPtr MSN;
+    std::shared_ptr<Helper> myHelper;
+    std::shared_ptr<CommandTagCls> myCommandInfo;
+    std::shared_ptr<rNotifyCls> myRNotify;
+    std::int32_t vbsModuleCount = 0;
+    std::int32_t jsModuleCount = 0;
+};
+
+}  // namespace tessarin::plugin

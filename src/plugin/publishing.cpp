@@ -1,0 +1,64 @@
+// Publishing: every script registers its commands and tags while Helper.publishing is on, and
+// the host reads the plug-in name, the counts and the entries back.
+#include "plugin/guarded.h"
+#include "plugin/plug_core.h"
+
+namespace tessarin::plugin {
+
+namespace {
+
+constexpr char16_t kPluginName[] = u"Tessarin";
+constexpr char16_t kPublishProcedure[] = u"GetPublishInfo";
+
+}  // namespace
+
+bool PlugCore::GetPublishInfo(Text& sPluginName, std::int32_t& nCommandCount,
+                              std::int32_t& nTagCount) {
+    // Held for the whole call: a nested call made while a script runs may clear or replace
+    // the members, and what this call runs and reads must stay alive.
+    const Engines held = engines();
+    std::shared_ptr<Helper> table;
+    skipOnFailure([&] { table = helper(); });
+
+    const auto publishIn = [&](auto&& run) {
+        skipOnFailure([&] { need(table).publishing = true; });
+        skipOnFailure([&] {
+            ScriptArguments none;
+            run(none);
+        });
+        skipOnFailure([&] { need(table).publishing = false; });
+    };
+
+    for (Slot slot : {Slot::Vbs, Slot::Js}) {
+        std::vector<ScriptModulePtr> modules;
+        skipOnFailure(
+            [&] { modules = need(need(held[static_cast<int>(slot)]).modules()).enumerate(); });
+        for (const ScriptModulePtr& module : modules)
+            publishIn([&](ScriptArguments& none) { need(module).run(kPublishProcedure, none); });
+    }
+    for (Slot slot : {Slot::Ps, Slot::Py}) {
+        const ScriptEnginePtr& engine = held[static_cast<int>(slot)];
+        publishIn([&](ScriptArguments& none) { need(engine).run(kPublishProcedure, none); });
+    }
+
+    skipOnFailure([&] { sPluginName = kPluginName; });
+    skipOnFailure([&] { nCommandCount = need(table).comCount; });
+    skipOnFailure([&] { nTagCount = need(table).tagCount; });
+    return true;
+}
+
+void PlugCore::GetPublishCommandInfo(std::int32_t nCommandIdx, Text& sName, Text& sValue,
+                                     Text& sHelp) {
+    const std::shared_ptr<Helper> table = helper();
+    sName = table->GetCommandName(nCommandIdx);
+    sValue = table->GetCommandValue(nCommandIdx);
+    sHelp = table->GetCommandHelp(nCommandIdx);
+}
+
+void PlugCore::GetPublishTagInfo(std::int32_t nTagIdx, Text& sName, Text& sValue) {
+    const std::shared_ptr<Helper> table = helper();
+    sName = table->GetTagName(nTagIdx);
+    sValue = table->GetTagValue(nTagIdx);
+}
+
+}  // namespace tessarin::plugin

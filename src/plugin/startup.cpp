@@ -1,0 +1,164 @@
+// Start-up and shut-down: the engine members and their error event connections, the shared
+// objects created on first use, the set-up half of Initialize with its failure trap, and
+// Uninitialize.
+#include <utility>
+
+#include "platform/message_box.h"
+#include "plugin/guarded.h"
+#include "plugin/plug_core.h"
+
+namespace tessarin::plugin {
+
+namespace {
+
+inline constexpr std::int32_t kErrTypeMismatch = 13;
+inline constexpr std::int32_t kErrCannotCreateObject = 429;
+
+constexpr const char16_t* kLanguages[] = {u"vbscript", u"JScript", u"Perlscript", u"Python"};
+
+void disconnectQuietly(const ScriptEnginePtr& engine) noexcept {
+    if (!engine) return;
+    skipOnFailure([&] { engine->disconnectErrorEvent(); });
+}
+
+}  // namespace
+
+PlugCore::PlugCore(PluginPlatform platform) : platform_(platform) {}
+
+PlugCore::~PlugCore() {
+    try {
+        Uninitialize();
+    } catch (...) {
+        // Nothing can be reported from here.
+    }
+}
+
+ScriptEnginePtr& PlugCore::member(Slot slot) {
+    switch (slot) {
+        case Slot::Vbs:
+            return myPlugVbs;
+        case Slot::Js:
+            return myPlugJs;
+        case Slot::Ps:
+            return myPlugPs;
+        case Slot::Py:
+        default:
+            return myPlugPy;
+    }
+}
+
+Engines PlugCore::engines() const {
+    return {myPlugVbs, myPlugJs, myPlugPs, myPlugPy};
+}
+
+void PlugCore::storeEngine(Slot slot, ScriptEnginePtr engine) {
+    // The old engine goes only after the new one is in place, so a script of it that runs
+    // while it is released finds the member already holding its successor.
+    ScriptEnginePtr old = std::exchange(member(slot), engine);
+    disconnectQuietly(old);
+    // The handler may outlive this object inside an engine kept by someone else; it reaches
+    // the core only while the core lives.
+    std::weak_ptr<PlugCore> weak = weak_from_this();
+    engine->connectErrorEvent([weak, slot]() noexcept {
+        // Copied first: a nested call inside the report may replace the engine and with it
+        // this handler.
+        const std::weak_ptr<PlugCore> core = weak;
+        const Slot which = slot;
+        try {
+            if (const auto alive = core.lock()) alive->reportScriptError(which);
+        } catch (...) {
+            // A failing step ends the report; nothing goes back into the engine.
+        }
+    });
+    old.reset();
+}
+
+void PlugCore::clearEngine(Slot slot) {
+    ScriptEnginePtr old = std::exchange(member(slot), nullptr);
+    disconnectQuietly(old);
+}
+
+std::shared_ptr<Helper> PlugCore::helper() {
+    if (!myHelper) myHelper = platform_.objects.makeHelper();
+    return myHelper;
+}
+
+std::shared_ptr<CommandTagCls> PlugCore::commandInfo() {
+    if (!myCommandInfo) myCommandInfo = platform_.objects.makeCommandInfo();
+    return myCommandInfo;
+}
+
+std::shared_ptr<rNotifyCls> PlugCore::rNotify() {
+    if (!myRNotify) myRNotify = platform_.objects.makeRNotify();
+    return myRNotify;
+}
+
+bool PlugCore::Initialize(const HostObjectPtr& oMessenger) {
+    // The engines of this start-up, held here so that a nested call that replaces or clears
+    // the members while a script runs cannot free them under the loading.
+    Engines engines;
+    try {
+        setUp(oMessenger, engines);
+    } catch (...) {
+        // No file is being loaded here, so there is nothing a compile error could pass over.
+        return failStartUp(currentFailure());
+    }
+    try {
+        loadAll(engines);
+    } catch (...) {
+        return failStartUp(currentFailure());
+    }
+    return true;
+}
+
+void PlugCore::setUp(const HostObjectPtr& oMessenger, Engines& engines) {
+    if (!oMessenger) throw Failure(kErrObjectRequired, u"Object required: no messenger object");
+    ScriptObjectPtr messenger = oMessenger->messengerInterface();
+    if (!messenger)
+        throw Failure(kErrTypeMismatch,
+                      u"Type mismatch: the object given does not offer the messenger interface");
+    MSN = std::move(messenger);
+
+    for (Slot slot : kSlots) {
+        ScriptEnginePtr engine = platform_.engines.create();
+        if (!engine)
+            throw Failure(kErrCannotCreateObject, u"ActiveX component can't create object");
+        engines[static_cast<int>(slot)] = engine;
+        storeEngine(slot, std::move(engine));
+    }
+
+    vbsModuleCount = 0;
+    jsModuleCount = 0;
+
+    for (Slot slot : kSlots)
+        prepare(*engines[static_cast<int>(slot)], kLanguages[static_cast<int>(slot)]);
+}
+
+void PlugCore::prepare(ScriptEngine& engine, const Text& language) {
+    engine.setLanguage(language);
+    engine.reset();
+    engine.setAllowUI(true);
+    engine.addObject(u"MSN", MSN, true);
+    engine.addObject(u"Helper", helper(), true);
+    engine.addObject(u"CommandInfo", commandInfo(), true);
+    engine.addObject(u"RNotify", rNotify(), true);
+}
+
+bool PlugCore::failStartUp(const Failure& failure) {
+    try {
+        platform_.boxes.show(u"Error: " + failure.description(), failure.source(), kBoxOk);
+    } catch (...) {
+        // The result says it all when not even the box can be shown.
+    }
+    return false;
+}
+
+void PlugCore::Uninitialize() {
+    for (Slot slot : kSlots) clearEngine(slot);
+    { const ScriptObjectPtr released = std::exchange(MSN, nullptr); }
+    { const auto released = std::exchange(myCommandInfo, nullptr); }
+    { const auto released = std::exchange(myRNotify, nullptr); }
+    { const auto released = std::exchange(myHelper, nullptr); }
+}
+
+}  // namespace tessarin::plugin
