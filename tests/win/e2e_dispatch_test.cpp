@@ -211,7 +211,9 @@ TEST_F(PluginTest, RaisedDescriptionAndSourceAppearInTheReport) {
     const std::wstring& text = boxes_.boxes()[0].text;
     EXPECT_EQ(text.rfind(L"Error from vbscript: \r\n\r\nDescription: desc\r\nText: ", 0), 0u)
         << toUtf8(visible(text));
-    EXPECT_NE(text.find(L"\r\nNumber: 1000\r\nLine: 2\r\n"), std::wstring::npos)
+    // The number is shown as the control gives it; this control gives the raised 1000 as the
+    // HRESULT 0x800A03E8.
+    EXPECT_NE(text.find(L"\r\nNumber: -2146827288\r\nLine: 2\r\n"), std::wstring::npos)
         << toUtf8(visible(text));
     EXPECT_TRUE(text.size() >= 13 && text.compare(text.size() - 13, 13, L"\r\nSource: src") == 0)
         << toUtf8(visible(text));

@@ -86,30 +86,10 @@ inline ScriptErrorValues errorOfRun(const std::wstring& language, const std::wst
     return out;
 }
 
-// The number the script runtime itself gives an error, as the control shows it on Windows:
-// Wine's control leaves the HRESULT in Number instead (0x800A03E8 for Err.Raise 1000,
-// DISP_E_DIVBYZERO for 1/0).
-inline long runtimeNumber(long number) {
-    HRESULT hr = static_cast<HRESULT>(number);
-    if (HRESULT_FACILITY(hr) == FACILITY_CONTROL && (hr & 0x80000000)) return HRESULT_CODE(hr);
-    switch (hr) {
-        case DISP_E_DIVBYZERO:
-            return 11;
-        case DISP_E_OVERFLOW:
-            return 6;
-        case DISP_E_TYPEMISMATCH:
-            return 13;
-        case DISP_E_BADINDEX:
-            return 9;
-        default:
-            return number;
-    }
-}
-
 // The report a script error gives: eight lines joined by CR LF.
 inline std::wstring errorReport(const std::wstring& firstLine, const ScriptErrorValues& values) {
     return firstLine + L"\r\n\r\nDescription: " + values.description + L"\r\nText: " + values.text +
-           L"\r\nNumber: " + std::to_wstring(runtimeNumber(values.number)) + L"\r\nLine: " +
+           L"\r\nNumber: " + std::to_wstring(values.number) + L"\r\nLine: " +
            std::to_wstring(values.line) + L"\r\nColumn: " + std::to_wstring(values.column) +
            L"\r\nSource: " + values.source;
 }

@@ -1,0 +1,53 @@
+// The clsPlugs coclass: the host-facing object. Each method of _clsPlugs converts its arguments,
+// calls the portable plug-in object and writes the [in, out] parameters and the result.
+#pragma once
+
+#include <memory>
+
+#include "comserver/automation_object.h"
+#include "comserver/com_object_factory.h"
+#include "plugin/cls_plugs.h"
+#include "tessarin_h.h"
+#include "winplatform/win_platform.h"
+
+namespace tessarin::com {
+
+class ComPlugs final : public AutomationObject<_clsPlugs> {
+  public:
+    // A new object, reference count 1. Throws when the platform or the type information
+    // cannot be had.
+    static ComPlugs* create();
+
+    HRESULT STDMETHODCALLTYPE Initialize(LONG nVersion, BSTR sUserEmail, IDispatch* oMessenger,
+                                         VARIANT_BOOL* result) override;
+    HRESULT STDMETHODCALLTYPE GetPublishInfo(BSTR* sPluginName, LONG* nCommandCount,
+                                             LONG* nTagCount, VARIANT_BOOL* result) override;
+    HRESULT STDMETHODCALLTYPE GetPublishCommandInfo(LONG nCommandIdx, BSTR* sName, BSTR* sValue,
+                                                    BSTR* sHelp, VARIANT* result) override;
+    HRESULT STDMETHODCALLTYPE GetPublishTagInfo(LONG nTagIdx, BSTR* sName, BSTR* sValue,
+                                                VARIANT* result) override;
+    HRESULT STDMETHODCALLTYPE ParseCommand(BSTR sCommand, BSTR sCommandArg,
+                                           IDispatch* oConversationWnd, BSTR* sResult,
+                                           VARIANT_BOOL* result) override;
+    HRESULT STDMETHODCALLTYPE ParseTag(BSTR sTag, IDispatch* oConversationWnd, BSTR* sResult,
+                                       VARIANT_BOOL* result) override;
+    HRESULT STDMETHODCALLTYPE ReceiveNotify(BSTR sNotifyCode, BSTR sText, BSTR sContactName,
+                                            IDispatch* oConversationWnd, BSTR* sTextToSend,
+                                            VARIANT_BOOL* result) override;
+    HRESULT STDMETHODCALLTYPE Uninitialize(VARIANT* result) override;
+
+  private:
+    ComPlugs();
+    ~ComPlugs() override;
+
+    // Runs body with a reference held on this object, behind the exception barrier.
+    template <class Body>
+    HRESULT guarded(Body&& body) noexcept;
+
+    // Declared in destruction order: the plug-in object goes first, the platform last.
+    std::shared_ptr<win::WinPlatform> platform_;
+    std::unique_ptr<ComObjectFactory> objects_;
+    std::unique_ptr<tessarin::clsPlugs> plugs_;
+};
+
+}  // namespace tessarin::com

@@ -1,0 +1,110 @@
+#include "comserver/module.h"
+
+#include <atomic>
+#include <mutex>
+
+#include "platform/failure.h"
+
+namespace tessarin::com {
+namespace {
+
+HMODULE g_module = nullptr;
+std::atomic<long> g_locks{0};
+
+std::mutex g_libraryMutex;
+ITypeLib* g_library = nullptr;  // guarded by g_libraryMutex
+
+HRESULT library(ITypeLib** out) {
+    std::lock_guard<std::mutex> guard(g_libraryMutex);
+    if (!g_library) {
+        std::wstring path = modulePath();
+        HRESULT hr = LoadTypeLibEx(path.c_str(), REGKIND_NONE, &g_library);
+        if (FAILED(hr)) {
+            g_library = nullptr;
+            return hr;
+        }
+    }
+    g_library->AddRef();
+    *out = g_library;
+    return S_OK;
+}
+
+}  // namespace
+
+void setModuleHandle(HMODULE module) noexcept {
+    g_module = module;
+}
+HMODULE moduleHandle() noexcept {
+    return g_module;
+}
+
+std::wstring modulePath() {
+    std::wstring path(MAX_PATH, L'\0');
+    for (;;) {
+        DWORD length = GetModuleFileNameW(g_module, path.data(), static_cast<DWORD>(path.size()));
+        if (length == 0) {
+            HRESULT hr = HRESULT_FROM_WIN32(GetLastError());
+            throw Failure(static_cast<std::int32_t>(FAILED(hr) ? hr : E_FAIL),
+                          u"The path of the plug-in's module file cannot be read");
+        }
+        if (length < path.size()) {
+            path.resize(length);
+            return path;
+        }
+        path.resize(path.size() * 2);  // truncated: try a larger buffer
+    }
+}
+
+void lockModule() noexcept {
+    ++g_locks;
+}
+void unlockModule() noexcept {
+    --g_locks;
+}
+long moduleLockCount() noexcept {
+    return g_locks.load();
+}
+
+HRESULT typeInfoOf(REFIID iid, bool vtableInterface, ITypeInfo** out) noexcept {
+    if (!out) return E_POINTER;
+    *out = nullptr;
+    try {
+        ITypeLib* lib = nullptr;
+        HRESULT hr = library(&lib);
+        if (FAILED(hr)) return hr;
+        ITypeInfo* info = nullptr;
+        hr = lib->GetTypeInfoOfGuid(iid, &info);
+        lib->Release();
+        if (FAILED(hr)) return hr;
+        if (vtableInterface) {
+            // A dual interface reads back as a dispinterface; index -1 is its vtable side.
+            HREFTYPE ref = 0;
+            ITypeInfo* vtable = nullptr;
+            if (SUCCEEDED(info->GetRefTypeOfImplType(static_cast<UINT>(-1), &ref)) &&
+                SUCCEEDED(info->GetRefTypeInfo(ref, &vtable))) {
+                info->Release();
+                info = vtable;
+            }
+        }
+        *out = info;
+        return S_OK;
+    } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
+    } catch (const Failure& failure) {
+        return static_cast<HRESULT>(failure.number());
+    } catch (...) {
+        return E_UNEXPECTED;
+    }
+}
+
+void releaseTypeLibrary() noexcept {
+    ITypeLib* lib = nullptr;
+    {
+        std::lock_guard<std::mutex> guard(g_libraryMutex);
+        lib = g_library;
+        g_library = nullptr;
+    }
+    if (lib) lib->Release();
+}
+
+}  // namespace tessarin::com

@@ -1,0 +1,98 @@
+// The control's Error event: a small sink that calls the engine's handler.
+#include <new>
+#include <utility>
+
+#include "winplatform/script_control.h"
+
+namespace tessarin::win {
+
+namespace {
+
+// DScriptControlSource, the control's event interface.
+constexpr IID kControlEvents = {
+    0x8B167D60, 0x8605, 0x11D0, {0xAB, 0xCB, 0x00, 0xA0, 0xC9, 0x0F, 0xFF, 0xC0}};
+
+class ErrorSink final : public IDispatch {
+  public:
+    explicit ErrorSink(std::weak_ptr<EngineState> state) : state_(std::move(state)) {}
+
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
+        if (!out) return E_POINTER;
+        if (iid == IID_IUnknown || iid == IID_IDispatch || iid == kControlEvents) {
+            *out = static_cast<IDispatch*>(this);
+            AddRef();
+            return S_OK;
+        }
+        *out = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return ++refs_; }
+    ULONG STDMETHODCALLTYPE Release() override {
+        ULONG left = --refs_;
+        if (left == 0) delete this;
+        return left;
+    }
+    HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* count) override {
+        if (count) *count = 0;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo** info) override {
+        if (info) *info = nullptr;
+        return E_NOTIMPL;
+    }
+    HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override {
+        return E_NOTIMPL;
+    }
+    HRESULT STDMETHODCALLTYPE Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS*, VARIANT* result,
+                                     EXCEPINFO*, UINT*) override {
+        if (result) VariantInit(result);
+        if (id != member::kErrorEvent) return S_OK;
+        // Nothing may leave this call but its result; the sink stays alive through the
+        // handler even when the handler ends the subscription.
+        ComPtr<IDispatch> self = this;
+        try {
+            EngineStatePtr state = state_.lock();
+            if (!state || !state->handler) return S_OK;
+            ScriptEngine::ErrorHandler handler = state->handler;
+            handler();
+        } catch (...) {
+            return E_FAIL;
+        }
+        return S_OK;
+    }
+
+  private:
+    std::weak_ptr<EngineState> state_;
+    ULONG refs_ = 1;
+};
+
+}  // namespace
+
+void connectErrorEvent(const EngineStatePtr& state, ScriptEngine::ErrorHandler handler) {
+    disconnectErrorEvent(*state);
+    state->handler = std::move(handler);
+    if (!state->handler) return;
+
+    ComPtr<IConnectionPointContainer> container;
+    ComPtr<IConnectionPoint> point;
+    if (FAILED(state->control.As(&container)) ||
+        FAILED(container->FindConnectionPoint(kControlEvents, &point)))
+        return;
+    ComPtr<IDispatch> sink;
+    sink.Attach(new ErrorSink(state));
+    DWORD cookie = 0;
+    if (FAILED(point->Advise(sink.Get(), &cookie)) || cookie == 0) return;
+    state->eventPoint = point;
+    state->eventSink = sink;
+    state->eventCookie = cookie;
+}
+
+void disconnectErrorEvent(EngineState& state) noexcept {
+    state.handler = nullptr;
+    if (state.eventCookie != 0 && state.eventPoint) state.eventPoint->Unadvise(state.eventCookie);
+    state.eventCookie = 0;
+    state.eventPoint.Reset();
+    state.eventSink.Reset();
+}
+
+}  // namespace tessarin::win

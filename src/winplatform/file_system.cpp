@@ -1,0 +1,116 @@
+#include <windows.h>
+
+#include <climits>
+
+#include "winplatform/system_services.h"
+
+namespace tessarin::win {
+
+namespace {
+
+const wchar_t* wide(const Text& text) {
+    return reinterpret_cast<const wchar_t*>(text.c_str());
+}
+
+class FindHandle {
+  public:
+    explicit FindHandle(HANDLE h) : h_(h) {}
+    ~FindHandle() {
+        if (h_ != INVALID_HANDLE_VALUE) FindClose(h_);
+    }
+    FindHandle(const FindHandle&) = delete;
+    FindHandle& operator=(const FindHandle&) = delete;
+    HANDLE get() const { return h_; }
+
+  private:
+    HANDLE h_;
+};
+
+class FileHandle {
+  public:
+    explicit FileHandle(HANDLE h) : h_(h) {}
+    ~FileHandle() {
+        if (h_ != INVALID_HANDLE_VALUE) CloseHandle(h_);
+    }
+    FileHandle(const FileHandle&) = delete;
+    FileHandle& operator=(const FileHandle&) = delete;
+    HANDLE get() const { return h_; }
+
+  private:
+    HANDLE h_;
+};
+
+constexpr std::int32_t kErrPathFileAccess = 75;
+
+Failure openFailure(DWORD error, const Text& path) {
+    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ||
+        error == ERROR_INVALID_NAME || error == ERROR_BAD_NETPATH)
+        return Failure(kErrFileNotFound, u"File not found: " + path);
+    return Failure(kErrPathFileAccess, u"Path/File access error: " + path);
+}
+
+Failure readFailure(const Text& path) {
+    return Failure(kErrPathFileAccess, u"Path/File access error: " + path);
+}
+
+}  // namespace
+
+std::vector<Text> SystemFileSystem::list(const Text& pattern) {
+    std::vector<Text> names;
+    if (pattern.empty() || pattern.size() >= MAX_PATH || pattern.find(u'\0') != Text::npos)
+        return names;
+    WIN32_FIND_DATAW entry{};
+    FindHandle find(FindFirstFileW(wide(pattern), &entry));
+    if (find.get() == INVALID_HANDLE_VALUE) return names;
+    constexpr DWORD kLeftOut =
+        FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
+    do {
+        if (entry.dwFileAttributes & kLeftOut) continue;
+        names.emplace_back(reinterpret_cast<const char16_t*>(entry.cFileName));
+    } while (FindNextFileW(find.get(), &entry));
+    return names;
+}
+
+std::vector<std::uint8_t> SystemFileSystem::readAll(const Text& path) {
+    if (path.empty() || path.find(u'\0') != Text::npos)
+        throw Failure(kErrFileNotFound, u"File not found: " + path);
+    FileHandle file(CreateFileW(wide(path), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (file.get() == INVALID_HANDLE_VALUE) throw openFailure(GetLastError(), path);
+
+    LARGE_INTEGER size{};
+    if (!GetFileSizeEx(file.get(), &size)) throw readFailure(path);
+    if (size.QuadPart > INT_MAX) throw outOfMemory();
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size.QuadPart));
+
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        DWORD got = 0;
+        const DWORD want = static_cast<DWORD>(bytes.size() - done);
+        if (!ReadFile(file.get(), bytes.data() + done, want, &got, nullptr) || got == 0)
+            throw readFailure(path);
+        done += got;
+    }
+    return bytes;
+}
+
+Text SystemFileSystem::moduleFolder() {
+    std::wstring buffer(MAX_PATH, L'\0');
+    for (;;) {
+        DWORD length = GetModuleFileNameW(static_cast<HMODULE>(module_), buffer.data(),
+                                          static_cast<DWORD>(buffer.size()));
+        if (length == 0) return Text();
+        if (length < buffer.size()) {
+            buffer.resize(length);
+            break;
+        }
+        // Cut short: try again with room to spare.
+        if (buffer.size() >= 0x10000) return Text();
+        buffer.resize(buffer.size() * 2);
+    }
+    const std::size_t cut = buffer.rfind(L'\\');
+    if (cut == std::wstring::npos) return Text();
+    return Text(reinterpret_cast<const char16_t*>(buffer.data()), cut);
+}
+
+}  // namespace tessarin::win

@@ -1,0 +1,113 @@
+// The Script Control as a ScriptEngine, driven late-bound through its fixed member ids.
+#include "winplatform/script_control.h"
+
+#include <utility>
+
+#include "winplatform/dispatch_source.h"
+#include "winplatform/system_services.h"
+
+namespace tessarin::win {
+
+namespace {
+
+constexpr CLSID kScriptControl = {
+    0x0E59F1D5, 0x1FBE, 0x11D0, {0x8F, 0xF2, 0x00, 0xA0, 0xD1, 0x00, 0x38, 0xBC}};
+constexpr CLSID kJScriptEngine = {
+    0xF414C260, 0x6AC0, 0x11CF, {0xB6, 0xD1, 0x00, 0xAA, 0x00, 0xBB, 0xBB, 0x58}};
+
+// Whether a language name loads the JScript engine, aliases included.
+bool speaksJScript(const Text& language) {
+    CLSID clsid{};
+    std::u16string name = language;  // NUL-terminated copy
+    return SUCCEEDED(CLSIDFromProgID(reinterpret_cast<LPCOLESTR>(name.c_str()), &clsid)) &&
+           IsEqualCLSID(clsid, kJScriptEngine);
+}
+
+class ControlEngine final : public ScriptEngine {
+  public:
+    explicit ControlEngine(ComPtr<IDispatch> control) : state_(std::make_shared<EngineState>()) {
+        state_->control = std::move(control);
+    }
+    ~ControlEngine() override { win::disconnectErrorEvent(*state_); }
+
+    void setLanguage(const Text& language) override {
+        Bstr value(language);
+        VARIANT arg;
+        V_VT(&arg) = VT_BSTR;
+        V_BSTR(&arg) = value.get();
+        call(member::kLanguage, DISPATCH_PROPERTYPUT, &arg, 1);
+        state_->argumentsByValue = speaksJScript(language);
+    }
+
+    void reset() override { call(member::kReset, DISPATCH_METHOD, nullptr, 0); }
+
+    void setAllowUI(bool allow) override {
+        VARIANT arg;
+        V_VT(&arg) = VT_BOOL;
+        V_BOOL(&arg) = allow ? VARIANT_TRUE : VARIANT_FALSE;
+        call(member::kAllowUI, DISPATCH_PROPERTYPUT, &arg, 1);
+    }
+
+    void addObject(const Text& name, const ScriptObjectPtr& object, bool addMembers) override {
+        ComPtr<IDispatch> dispatch = dispatchOf(object);
+        if (!dispatch) throw Failure(kErrObjectRequired, u"Object required");
+        Bstr value(name);
+        VARIANT args[3];
+        V_VT(&args[0]) = VT_BSTR;
+        V_BSTR(&args[0]) = value.get();
+        V_VT(&args[1]) = VT_DISPATCH;
+        V_DISPATCH(&args[1]) = dispatch.Get();
+        V_VT(&args[2]) = VT_BOOL;
+        V_BOOL(&args[2]) = addMembers ? VARIANT_TRUE : VARIANT_FALSE;
+        call(member::kAddObject, DISPATCH_METHOD, args, 3);
+    }
+
+    ModuleCollectionPtr modules() override {
+        Variant result;
+        call(member::kModules, DISPATCH_PROPERTYGET, nullptr, 0, result.get());
+        ComPtr<IDispatch> collection = dispatchFrom(result.ref());
+        if (!collection) throw Failure(kErrObjectRequired, u"Object required");
+        return makeModuleCollection(state_, std::move(collection));
+    }
+
+    void addCode(const Text& code) override {
+        Bstr value(code);
+        VARIANT arg;
+        V_VT(&arg) = VT_BSTR;
+        V_BSTR(&arg) = value.get();
+        call(member::kAddCode, DISPATCH_METHOD, &arg, 1);
+    }
+
+    void run(const Text& procedure, ScriptArguments& arguments) override {
+        runProcedure(state_, state_->control.Get(), procedure, arguments);
+    }
+
+    ScriptErrorObjectPtr error() override { return makeErrorObject(state_); }
+
+    void connectErrorEvent(ErrorHandler handler) override {
+        win::connectErrorEvent(state_, std::move(handler));
+    }
+    void disconnectErrorEvent() override { win::disconnectErrorEvent(*state_); }
+
+  private:
+    void call(DISPID id, WORD flags, VARIANT* args, UINT count, VARIANT* result = nullptr) {
+        Variant ignored;
+        if (!result && !(flags & DISPATCH_PROPERTYPUT)) result = ignored.get();
+        callControl(state_, state_->control.Get(), id, flags, args, count, result);
+    }
+
+    EngineStatePtr state_;
+};
+
+}  // namespace
+
+ScriptEnginePtr ControlEngineFactory::create() {
+    ComPtr<IDispatch> control;
+    HRESULT hr =
+        CoCreateInstance(kScriptControl, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&control));
+    if (FAILED(hr) || !control)
+        throw Failure(429, u"ActiveX component can't create object: " + automationErrorText(hr));
+    return std::make_shared<ControlEngine>(std::move(control));
+}
+
+}  // namespace tessarin::win

@@ -1,0 +1,122 @@
+// The control's module collection and its modules.
+#include <utility>
+
+#include "winplatform/script_control.h"
+
+namespace tessarin::win {
+
+namespace {
+
+class ControlModule final : public ScriptModule {
+  public:
+    ControlModule(EngineStatePtr state, ComPtr<IDispatch> module)
+        : state_(std::move(state)), module_(std::move(module)) {}
+
+    Text name() override {
+        Variant result;
+        callControl(state_, module_.Get(), member::kModuleName, DISPATCH_PROPERTYGET, nullptr, 0,
+                    result.get());
+        return textOf(result.ref());
+    }
+
+    void addCode(const Text& code) override {
+        Bstr value(code);
+        VARIANT arg;
+        V_VT(&arg) = VT_BSTR;
+        V_BSTR(&arg) = value.get();
+        Variant result;
+        callControl(state_, module_.Get(), member::kAddCode, DISPATCH_METHOD, &arg, 1,
+                    result.get());
+    }
+
+    void run(const Text& procedure, ScriptArguments& arguments) override {
+        runProcedure(state_, module_.Get(), procedure, arguments);
+    }
+
+  private:
+    EngineStatePtr state_;
+    ComPtr<IDispatch> module_;
+};
+
+class ControlModules final : public ModuleCollection {
+  public:
+    ControlModules(EngineStatePtr state, ComPtr<IDispatch> collection)
+        : state_(std::move(state)), collection_(std::move(collection)) {}
+
+    std::int32_t count() override {
+        Variant result;
+        callControl(state_, collection_.Get(), member::kCount, DISPATCH_PROPERTYGET, nullptr, 0,
+                    result.get());
+        return int32Of(result.ref());
+    }
+
+    ScriptModulePtr item(std::int32_t position) override {
+        VARIANT arg;
+        V_VT(&arg) = VT_I4;
+        V_I4(&arg) = position;
+        Variant result;
+        callControl(state_, collection_.Get(), member::kItem,
+                    DISPATCH_PROPERTYGET | DISPATCH_METHOD, &arg, 1, result.get());
+        return moduleFrom(result.ref());
+    }
+
+    ScriptModulePtr add(const Text& name) override {
+        Bstr value(name);
+        VARIANT args[2];
+        V_VT(&args[0]) = VT_BSTR;
+        V_BSTR(&args[0]) = value.get();
+        // "No object": a dispatch argument whose pointer is null, which the control accepts
+        // where it refuses a missing argument.
+        V_VT(&args[1]) = VT_DISPATCH;
+        V_DISPATCH(&args[1]) = nullptr;
+        Variant result;
+        callControl(state_, collection_.Get(), member::kAdd, DISPATCH_METHOD, args, 2,
+                    result.get());
+        return moduleFrom(result.ref());
+    }
+
+    std::vector<ScriptModulePtr> enumerate() override {
+        Variant result;
+        callControl(state_, collection_.Get(), member::kNewEnum,
+                    DISPATCH_PROPERTYGET | DISPATCH_METHOD, nullptr, 0, result.get());
+        ComPtr<IEnumVARIANT> walker;
+        IUnknown* unknown = nullptr;
+        if (V_VT(result.get()) == VT_UNKNOWN) unknown = V_UNKNOWN(result.get());
+        if (V_VT(result.get()) == VT_DISPATCH) unknown = V_DISPATCH(result.get());
+        if (!unknown || FAILED(unknown->QueryInterface(IID_PPV_ARGS(&walker))))
+            throw Failure(kErrObjectRequired, u"Object required");
+
+        std::vector<ScriptModulePtr> modules;
+        for (;;) {
+            Variant element;
+            ULONG fetched = 0;
+            HRESULT hr = walker->Next(1, element.get(), &fetched);
+            if (FAILED(hr)) throw Failure(errorNumberOf(hr), automationErrorText(hr));
+            if (hr != S_OK || fetched == 0) break;
+            modules.push_back(moduleFrom(element.ref()));
+        }
+        return modules;
+    }
+
+  private:
+    ScriptModulePtr moduleFrom(const VARIANT& value) {
+        ComPtr<IDispatch> module = dispatchFrom(value);
+        if (!module) throw Failure(kErrObjectRequired, u"Object required");
+        return makeModule(state_, std::move(module));
+    }
+
+    EngineStatePtr state_;
+    ComPtr<IDispatch> collection_;
+};
+
+}  // namespace
+
+ScriptModulePtr makeModule(EngineStatePtr state, ComPtr<IDispatch> module) {
+    return std::make_shared<ControlModule>(std::move(state), std::move(module));
+}
+
+ModuleCollectionPtr makeModuleCollection(EngineStatePtr state, ComPtr<IDispatch> collection) {
+    return std::make_shared<ControlModules>(std::move(state), std::move(collection));
+}
+
+}  // namespace tessarin::win

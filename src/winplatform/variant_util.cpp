@@ -1,0 +1,169 @@
+#include "winplatform/variant_util.h"
+
+#include <cstdio>
+#include <new>
+#include <utility>
+#include <vector>
+
+namespace tessarin::win {
+
+Bstr::Bstr(const Text& text) {
+    value_ = SysAllocStringLen(reinterpret_cast<const OLECHAR*>(text.data()),
+                               static_cast<UINT>(text.size()));
+    if (!value_) throw std::bad_alloc();
+}
+
+Text textOf(BSTR value) {
+    if (!value) return Text();
+    return Text(reinterpret_cast<const char16_t*>(value), SysStringLen(value));
+}
+
+Text textOf(const VARIANT& value) {
+    if (V_VT(&value) == VT_BSTR) return textOf(V_BSTR(&value));
+    Variant converted;
+    HRESULT hr = VariantChangeType(converted.get(), const_cast<VARIANT*>(&value), 0, VT_BSTR);
+    if (FAILED(hr)) throw Failure(errorNumberOf(hr), automationErrorText(hr));
+    return textOf(V_BSTR(converted.get()));
+}
+
+std::int32_t int32Of(const VARIANT& value) {
+    if (V_VT(&value) == VT_I4) return V_I4(&value);
+    Variant converted;
+    HRESULT hr = VariantChangeType(converted.get(), const_cast<VARIANT*>(&value), 0, VT_I4);
+    if (FAILED(hr)) throw Failure(errorNumberOf(hr), automationErrorText(hr));
+    return V_I4(converted.get());
+}
+
+std::int32_t errorNumberOf(HRESULT hr) {
+    if (FAILED(hr) && HRESULT_FACILITY(hr) == FACILITY_CONTROL) return HRESULT_CODE(hr);
+    // The dispatch errors the automation runtime gives numbers of its own.
+    switch (hr) {
+        case DISP_E_OVERFLOW:
+            return 6;
+        case E_OUTOFMEMORY:
+            return 7;
+        case DISP_E_BADINDEX:
+            return 9;
+        case DISP_E_ARRAYISLOCKED:
+            return 10;
+        case DISP_E_DIVBYZERO:
+            return 11;
+        case DISP_E_TYPEMISMATCH:
+            return 13;
+        case E_NOINTERFACE:
+            return 430;
+        case DISP_E_UNKNOWNNAME:
+        case DISP_E_MEMBERNOTFOUND:
+            return 438;
+        case DISP_E_NONAMEDARGS:
+            return 446;
+        case DISP_E_PARAMNOTFOUND:
+            return 448;
+        case DISP_E_PARAMNOTOPTIONAL:
+            return 449;
+        case DISP_E_BADPARAMCOUNT:
+            return 450;
+        default:
+            return static_cast<std::int32_t>(hr);
+    }
+}
+
+Text automationErrorText(HRESULT hr) {
+    char buffer[40];
+    std::snprintf(buffer, sizeof buffer, "Automation error 0x%08lX",
+                  static_cast<unsigned long>(hr));
+    return asciiText(buffer);
+}
+
+HRESULT invokeMember(IDispatch* target, DISPID member, WORD flags, VARIANT* args, UINT count,
+                     VARIANT* result, EXCEPINFO* info) {
+    // The dispatch call takes its arguments last first.
+    std::vector<VARIANT> reversed(args, args + count);
+    for (UINT i = 0; i < count / 2; ++i) std::swap(reversed[i], reversed[count - 1 - i]);
+    DISPID named = DISPID_PROPERTYPUT;
+    DISPPARAMS params{};
+    params.rgvarg = count ? reversed.data() : nullptr;
+    params.cArgs = count;
+    if (flags & DISPATCH_PROPERTYPUT) {
+        params.rgdispidNamedArgs = &named;
+        params.cNamedArgs = 1;
+    }
+    UINT badArgument = 0;
+    HRESULT hr = target->Invoke(member, IID_NULL, LOCALE_USER_DEFAULT, flags, &params, result, info,
+                                &badArgument);
+    if (hr == DISP_E_EXCEPTION && info->pfnDeferredFillIn) {
+        info->pfnDeferredFillIn(info);
+        info->pfnDeferredFillIn = nullptr;
+    }
+    return hr;
+}
+
+void clearExcepInfo(EXCEPINFO& info) {
+    SysFreeString(info.bstrSource);
+    SysFreeString(info.bstrDescription);
+    SysFreeString(info.bstrHelpFile);
+    info = EXCEPINFO{};
+}
+
+ErrorDetails detailsOf(HRESULT hr, const EXCEPINFO& info) {
+    ErrorDetails details;
+    if (hr != DISP_E_EXCEPTION) return details;
+    details.number = info.scode != 0 ? errorNumberOf(info.scode) : info.wCode;
+    details.description = textOf(info.bstrDescription);
+    details.source = textOf(info.bstrSource);
+    return details;
+}
+
+namespace {
+
+// The runtime's own texts for the numbers errorNumberOf gives.
+const char16_t* standardDescription(std::int32_t number) {
+    switch (number) {
+        case 6:
+            return u"Overflow";
+        case 7:
+            return u"Out of memory";
+        case 9:
+            return u"Subscript out of range";
+        case 10:
+            return u"This array is fixed or temporarily locked";
+        case 11:
+            return u"Division by zero";
+        case 13:
+            return u"Type mismatch";
+        case 430:
+            return u"Class doesn't support Automation";
+        case 438:
+            return u"Object doesn't support this property or method";
+        case 446:
+            return u"Object doesn't support named arguments";
+        case 448:
+            return u"Named argument not found";
+        case 449:
+            return u"Argument not optional";
+        case 450:
+            return u"Wrong number of arguments or invalid property assignment";
+        default:
+            return nullptr;
+    }
+}
+
+}  // namespace
+
+Failure failureOf(HRESULT hr, const ErrorDetails& details) {
+    const std::int32_t number = details.number != 0 ? details.number : errorNumberOf(hr);
+    // Some engines leave the texts of an error empty; a failure always says something.
+    Text description = details.description;
+    if (description.empty()) {
+        if (const char16_t* standard = standardDescription(number))
+            description = standard;
+        else if (number < 0)
+            description = automationErrorText(static_cast<HRESULT>(number));
+        else
+            description = u"Run-time error " + decimalText(number);
+    }
+    Text source = details.source.empty() ? Text(kOwnSource) : details.source;
+    return Failure(number, std::move(description), std::move(source));
+}
+
+}  // namespace tessarin::win
