@@ -9,8 +9,14 @@ Failure::Failure(std::int32_t number, Text description, Text source)
     what_ = asciiOnly(source_) + ": " + asciiOnly(description_);
 }
 
-Failure subscriptOutOfRange() { return Failure(kErrSubscriptOutOfRange, u"Subscript out of range"); }
-Failure overflowFailure() { return Failure(kErrOverflow, u"Overflow"); }
-Failure outOfMemory() { return Failure(kErrOutOfMemory, u"Out of memory"); }
+Failure subscriptOutOfRange() {
+    return Failure(kErrSubscriptOutOfRange, u"Subscript out of range");
+}
+Failure overflowFailure() {
+    return Failure(kErrOverflow, u"Overflow");
+}
+Failure outOfMemory() {
+    return Failure(kErrOutOfMemory, u"Out of memory");
+}
 
 }  // namespace tessarin

@@ -21,7 +21,7 @@ inline constexpr std::int32_t kErrFileNotFound = 53;
 inline constexpr char16_t kOwnSource[] = u"Tessarin";
 
 class Failure : public std::exception {
-public:
+  public:
     Failure(std::int32_t number, Text description, Text source = Text(kOwnSource));
 
     std::int32_t number() const noexcept { return number_; }
@@ -29,7 +29,7 @@ public:
     const Text& source() const noexcept { return source_; }
     const char* what() const noexcept override { return what_.c_str(); }
 
-private:
+  private:
     std::int32_t number_;
     Text description_;
     Text source_;

@@ -11,7 +11,7 @@
 namespace tessarin {
 
 class FileSystem {
-public:
+  public:
     virtual ~FileSystem() = default;
     // Names (without folder) of the plain files matching a wildcard pattern such as
     // C:\dir\vbscripts\*.vbs*, in the order the platform lists them. Folders and files marked
@@ -25,7 +25,7 @@ public:
 };
 
 class CodePage {
-public:
+  public:
     virtual ~CodePage() = default;
     // Decodes bytes in the system ANSI code page; every byte is consumed, NULs included.
     virtual Text decode(const std::uint8_t* bytes, std::size_t count) = 0;

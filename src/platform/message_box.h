@@ -15,7 +15,7 @@ inline constexpr std::uint32_t kBoxIconError = 0x10;
 inline constexpr char16_t kAppTitle[] = u"Tessarin";
 
 class MessageBoxes {
-public:
+  public:
     virtual ~MessageBoxes() = default;
     // Blocks until the user closes the box; returns the button pressed. A Failure if the box
     // cannot be shown.

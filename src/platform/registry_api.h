@@ -16,7 +16,7 @@ inline constexpr std::int32_t kErrorMoreData = 234;
 using RegistryKey = std::uintptr_t;  // 0 is no key
 
 class RegistryApi {
-public:
+  public:
     virtual ~RegistryApi() = default;
     // RegOpenKeyA: the path in the ANSI code page; sets key to 0 when it fails.
     virtual std::int32_t openKey(std::uint32_t root, const std::string& path, RegistryKey& key) = 0;

@@ -19,7 +19,7 @@ namespace tessarin {
 using ScriptArguments = std::vector<Text>;
 
 class ScriptModule {
-public:
+  public:
     virtual ~ScriptModule() = default;
     virtual Text name() = 0;
     virtual void addCode(const Text& code) = 0;
@@ -30,7 +30,7 @@ public:
 using ScriptModulePtr = std::shared_ptr<ScriptModule>;
 
 class ModuleCollection {
-public:
+  public:
     virtual ~ModuleCollection() = default;
     virtual std::int32_t count() = 0;
     // 1-based: position 1 is the engine's global module.
@@ -45,7 +45,7 @@ using ModuleCollectionPtr = std::shared_ptr<ModuleCollection>;
 
 // The control's error object. Each call reads the control's current error.
 class ScriptErrorObject {
-public:
+  public:
     virtual ~ScriptErrorObject() = default;
     virtual Text description() = 0;
     virtual Text text() = 0;
@@ -59,7 +59,7 @@ public:
 using ScriptErrorObjectPtr = std::shared_ptr<ScriptErrorObject>;
 
 class ScriptEngine {
-public:
+  public:
     using ErrorHandler = std::function<void()>;
 
     virtual ~ScriptEngine() = default;
@@ -87,7 +87,7 @@ public:
 using ScriptEnginePtr = std::shared_ptr<ScriptEngine>;
 
 class ScriptEngineFactory {
-public:
+  public:
     virtual ~ScriptEngineFactory() = default;
     // A new control instance; a Failure when none can be created.
     virtual ScriptEnginePtr create() = 0;

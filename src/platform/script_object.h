@@ -8,7 +8,7 @@
 namespace tessarin {
 
 class ScriptObject {
-public:
+  public:
     virtual ~ScriptObject() = default;
 };
 
@@ -17,7 +17,7 @@ using ScriptObjectPtr = std::shared_ptr<ScriptObject>;
 // An object that comes from the host (the messenger, a conversation window). The plug-in never
 // looks inside it; it only asks for the messenger interface and hands it on.
 class HostObject : public ScriptObject {
-public:
+  public:
     // The same object seen through the messenger interface, or nullptr when it lacks it.
     virtual ScriptObjectPtr messengerInterface() = 0;
 };

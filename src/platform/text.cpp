@@ -7,8 +7,8 @@ namespace tessarin {
 Text decimalText(std::int64_t value) {
     // Work on the magnitude as unsigned so the smallest value has no overflow.
     const bool negative = value < 0;
-    std::uint64_t magnitude =
-        negative ? std::uint64_t{0} - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
+    std::uint64_t magnitude = negative ? std::uint64_t{0} - static_cast<std::uint64_t>(value)
+                                       : static_cast<std::uint64_t>(value);
     Text digits;
     do {
         digits.push_back(static_cast<char16_t>(u'0' + magnitude % 10));
@@ -34,7 +34,9 @@ std::string asciiOnly(TextView text) {
 }
 
 namespace {
-char16_t foldAscii(char16_t c) { return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + 32) : c; }
+char16_t foldAscii(char16_t c) {
+    return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + 32) : c;
+}
 }  // namespace
 
 bool containsIgnoringCase(TextView haystack, TextView needle) {

@@ -10,7 +10,7 @@ namespace tessarin {
 inline constexpr std::uintptr_t kAllTopLevelWindows = static_cast<std::uintptr_t>(-1);
 
 class WindowMessages {
-public:
+  public:
     virtual ~WindowMessages() = default;
     // RegisterWindowMessageA: the name in the ANSI code page.
     virtual std::uint32_t registerMessage(const std::string& name) = 0;

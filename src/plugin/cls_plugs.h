@@ -16,7 +16,7 @@
 namespace tessarin {
 
 class clsPlugs {
-public:
+  public:
     explicit clsPlugs(PluginPlatform platform);
     ~clsPlugs();
     clsPlugs(const clsPlugs&) = delete;
@@ -35,7 +35,7 @@ public:
                        const ScriptObjectPtr& oConversationWnd, Text& sTextToSend);
     void Uninitialize();
 
-private:
+  private:
     struct State;
     std::unique_ptr<State> state_;
 };

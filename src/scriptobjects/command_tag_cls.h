@@ -7,7 +7,7 @@
 namespace tessarin {
 
 class CommandTagCls : public ScriptObject {
-public:
+  public:
     Text sResult;   // the answer that goes back to the host
     Text complete;  // "true" in any letter case claims the call
 };

@@ -17,7 +17,7 @@ struct HelperServices {
 };
 
 class Helper : public ScriptObject {
-public:
+  public:
     explicit Helper(HelperServices services);
     ~Helper() override;
     Helper(const Helper&) = delete;
@@ -54,7 +54,7 @@ public:
     void AddTag(const Text& tagName, const Text& tagValue);
     void DoMsg(const Text& Msg);
 
-private:
+  private:
     struct Tables;
     HelperServices services_;
     Tables* tables_;  // owned; kept out of this header so callers need not see the layout

@@ -7,7 +7,7 @@
 namespace tessarin {
 
 class rNotifyCls : public ScriptObject {
-public:
+  public:
     Text sTextToSend;  // the answer that goes back to the host
     Text complete;     // "true" in any letter case claims the notification
 };

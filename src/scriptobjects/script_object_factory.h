@@ -11,7 +11,7 @@
 namespace tessarin {
 
 class ScriptObjectFactory {
-public:
+  public:
     virtual ~ScriptObjectFactory() = default;
     virtual std::shared_ptr<Helper> makeHelper() = 0;
     virtual std::shared_ptr<CommandTagCls> makeCommandInfo() = 0;
@@ -19,7 +19,7 @@ public:
 };
 
 class PlainScriptObjectFactory : public ScriptObjectFactory {
-public:
+  public:
     explicit PlainScriptObjectFactory(HelperServices services) : services_(services) {}
     std::shared_ptr<Helper> makeHelper() override { return std::make_shared<Helper>(services_); }
     std::shared_ptr<CommandTagCls> makeCommandInfo() override {
@@ -27,7 +27,7 @@ public:
     }
     std::shared_ptr<rNotifyCls> makeRNotify() override { return std::make_shared<rNotifyCls>(); }
 
-private:
+  private:
     HelperServices services_;
 };
 

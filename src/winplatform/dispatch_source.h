@@ -9,7 +9,7 @@
 namespace tessarin::win {
 
 class DispatchSource {
-public:
+  public:
     virtual ~DispatchSource() = default;
     // The object's dispatch interface, not add-ref'd; valid while the object lives.
     virtual IDispatch* dispatch() = 0;

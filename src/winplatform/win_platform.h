@@ -12,7 +12,7 @@
 namespace tessarin::win {
 
 class WinPlatform {
-public:
+  public:
     // moduleHandle: the HMODULE of the plug-in's own DLL, for its folder.
     explicit WinPlatform(void* moduleHandle);
     ~WinPlatform();
@@ -26,7 +26,7 @@ public:
     FileSystem& files();
     CodePage& codePage();
 
-private:
+  private:
     struct Parts;
     std::unique_ptr<Parts> parts_;
 };

@@ -18,7 +18,7 @@ struct ShownBox {
 };
 
 class FakeMessageBoxes : public MessageBoxes {
-public:
+  public:
     int show(const Text& text, const Text& title, std::uint32_t style) override {
         shown.push_back({text, title, style});
         if (failNext) {

@@ -11,7 +11,7 @@
 namespace tessarin::fakes {
 
 class FakeCodePage : public CodePage {
-public:
+  public:
     Text decode(const std::uint8_t* bytes, std::size_t count) override {
         Text out;
         out.reserve(count);
@@ -34,7 +34,7 @@ public:
         return out;
     }
 
-private:
+  private:
     static char16_t unit(std::uint8_t byte) {
         static constexpr std::array<char16_t, 32> k80 = {
             0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,

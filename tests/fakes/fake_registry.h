@@ -19,7 +19,7 @@ struct FakeValue {
 };
 
 class FakeRegistry : public RegistryApi {
-public:
+  public:
     static constexpr std::int32_t kErrorFileNotFound = 2;
 
     void setValue(std::uint32_t root, const std::string& path, const std::string& name,

@@ -18,18 +18,19 @@ struct SentMessage {
     std::string name;  // the registered name behind the number
     std::uintptr_t wParam;
     std::intptr_t lParam;
-    ToastInfo toast{};   // copy of the record, for toast messages
-    Text toastTitle{};   // the texts the record points at (empty for a 0 address)
+    ToastInfo toast{};  // copy of the record, for toast messages
+    Text toastTitle{};  // the texts the record points at (empty for a 0 address)
     Text toastMessage{};
     Text toastProgram{};
-    Text name16{};       // the text wParam points at, for name messages
+    Text name16{};  // the text wParam points at, for name messages
 };
 
 class FakeWindowMessages : public WindowMessages {
-public:
+  public:
     std::uint32_t registerMessage(const std::string& name) override {
         registrations.push_back(name);
-        auto [it, inserted] = numbers.try_emplace(name, 0xC000u + static_cast<std::uint32_t>(numbers.size()));
+        auto [it, inserted] =
+            numbers.try_emplace(name, 0xC000u + static_cast<std::uint32_t>(numbers.size()));
         return it->second;
     }
 
@@ -53,7 +54,7 @@ public:
     std::vector<std::string> registrations;
     std::intptr_t answer = 1;  // what every receiver answers
 
-private:
+  private:
     static Text textAt(std::uintptr_t address) {
         return address ? Text(reinterpret_cast<const char16_t*>(address)) : Text();
     }

@@ -298,7 +298,8 @@ TEST_F(WinPlatformEngine, ErrorLeftUnclearedIsNotReportedAgainByALaterFailure) {
     engine->addCode(u"Sub Boom()\r\n x = 1 / 0\r\nEnd Sub\r\nSub Fine()\r\nEnd Sub\r\n");
     ScriptArguments none;
     EXPECT_THROW(engine->run(u"Boom", none), Failure);
-    EXPECT_EQ(engine->error()->number(), static_cast<std::int32_t>(DISP_E_DIVBYZERO));  // still there
+    EXPECT_EQ(engine->error()->number(),
+              static_cast<std::int32_t>(DISP_E_DIVBYZERO));  // still there
     EXPECT_EQ(reports, 1);
     Failure missing = failureOf([&] { engine->run(u"Missing", none); });
     EXPECT_EQ(missing.number(), 438);
