@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The main job: builds the plug-in and the host tool, registers the plug-in in the project's
-# private Wine prefix and runs the tool on the bundled example scripts with a short session.
-# Extra arguments go to the host tool.
+# private Wine prefix and runs the tool on the bundled example scripts with the short session
+# of examples/session.txt. Extra arguments go to the host tool (e.g. --json, -e "/hello you").
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -11,12 +11,7 @@ cmake --preset windows >/dev/null
 cmake --build --preset windows -j "$(nproc)" --target Tessarin tessarin-host >&2
 
 build=$root/build/windows
-prefix=$build/wineprefix
-scripts/wine-prefix.sh "$prefix" "$build/src/comserver/Tessarin.dll" >&2
+scripts/wine-prefix.sh "$build/wineprefix" "$build/src/comserver/Tessarin.dll" >&2
+touch "$build/wineprefix/.tessarin-registered"
 
-exec scripts/wine-run.sh "$prefix" "$build/tools/hostdriver/tessarin-host.exe" \
-    --plugin-dir "Z:${root//\//\\}\\examples" --stand-in-engines \
-    --command "/hello Ada" --command "/bold big news" --tag "(mood)" \
-    --notify ContactSignin "is online" "Grace" \
-    --command "/toast The build is green" --command "/nick Ada (coding)" --command "/oops" \
-    "$@"
+exec tools/tessarin-host --plugin-dir examples --stand-in-engines --script examples/session.txt "$@"

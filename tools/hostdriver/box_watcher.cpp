@@ -84,6 +84,7 @@ void BoxWatcher::boxActivated(HWND box) {
     EnumChildWindows(box, &countButton, reinterpret_cast<LPARAM>(&record.buttons));
     boxes_.push_back(record);
     if (onBox) onBox(record);
+    if (!autoClose) return;
 
     if (!actions_.empty() && window_) {
         UINT_PTR ticket = nextTicket_++;

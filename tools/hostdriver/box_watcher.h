@@ -41,6 +41,8 @@ class BoxWatcher {
 
     // Called for each box as it opens, before any queued action runs.
     std::function<void(const BoxRecord&)> onBox;
+    // false: boxes are recorded but left open for the user to answer (no queued action runs).
+    bool autoClose = true;
 
   private:
     static LRESULT CALLBACK cbtProc(int code, WPARAM wParam, LPARAM lParam);

@@ -8,10 +8,9 @@ namespace tessarin::hostdriver {
 
 namespace {
 
-void writeLine(DWORD which, const std::wstring& line) {
+void write(DWORD which, const std::wstring& text) {
     HANDLE out = GetStdHandle(which);
     if (out == nullptr || out == INVALID_HANDLE_VALUE) return;
-    std::wstring text = line + L"\n";
     DWORD mode = 0;
     DWORD written = 0;
     if (GetConsoleMode(out, &mode)) {
@@ -25,10 +24,13 @@ void writeLine(DWORD which, const std::wstring& line) {
 }  // namespace
 
 void printLine(const std::wstring& line) {
-    writeLine(STD_OUTPUT_HANDLE, line);
+    write(STD_OUTPUT_HANDLE, line + L"\n");
 }
 void printError(const std::wstring& line) {
-    writeLine(STD_ERROR_HANDLE, line);
+    write(STD_ERROR_HANDLE, line + L"\n");
+}
+void printPrompt(const std::wstring& text) {
+    write(STD_OUTPUT_HANDLE, text);
 }
 
 }  // namespace tessarin::hostdriver

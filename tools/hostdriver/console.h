@@ -7,5 +7,7 @@ namespace tessarin::hostdriver {
 
 void printLine(const std::wstring& line);
 void printError(const std::wstring& line);
+// The text as it is, with no line end (an interactive prompt).
+void printPrompt(const std::wstring& text);
 
 }  // namespace tessarin::hostdriver

@@ -1,166 +1,148 @@
-// tessarin-host: drives the plug-in as the host does, for one short session, and prints
-// everything the host would see.
+// tessarin-host: loads the plug-in exactly as the host does and runs a session of host calls
+// on it, typed, scripted or given on the command line, printing everything the host would see.
 #include <windows.h>
 
+#include <memory>
+#include <optional>
 #include <string>
 
 #include "hostdriver/box_watcher.h"
 #include "hostdriver/console.h"
+#include "hostdriver/host_environment.h"
 #include "hostdriver/host_registry.h"
 #include "hostdriver/host_window.h"
+#include "hostdriver/line_source.h"
 #include "hostdriver/options.h"
-#include "hostdriver/plugin_driver.h"
-#include "hostdriver/stand_in_objects.h"
+#include "hostdriver/reporter.h"
+#include "hostdriver/script_watcher.h"
+#include "hostdriver/session_line.h"
+#include "hostdriver/tool_session.h"
 
 using namespace tessarin::hostdriver;
 
 namespace {
 
-std::wstring quoted(const std::wstring& text) {
-    return L"\"" + visible(text) + L"\"";
+// The directory as the plug-in will get it: Wine's form of a unix path, made absolute, with
+// no trailing separator (the plug-in appends "\vbscripts\" and the like itself).
+std::wstring pluginDirOf(const std::wstring& given) {
+    std::wstring path = winePathOf(given);
+    wchar_t full[MAX_PATH * 4];
+    DWORD length = GetFullPathNameW(path.c_str(), MAX_PATH * 4, full, nullptr);
+    if (length > 0 && length < MAX_PATH * 4) path.assign(full, length);
+    while (path.size() > 1 && (path.back() == L'\\' || path.back() == L'/')) path.pop_back();
+    return path;
 }
 
-// A call's outcome: its result, or the failure with what EXCEPINFO carried.
-std::wstring outcome(const CallResult& call) {
-    if (!call.nameFound) return L"failed: no such method (" + hresultText(call.hr) + L")";
-    if (!call.ok()) {
-        return L"failed: " + hresultText(call.hr) + L", number " +
-               std::to_wstring(call.errorNumber()) + L", source " + quoted(call.source) +
-               L", description " + quoted(call.description);
-    }
-    return call.result.describe();
+bool isDirectory(const std::wstring& path) {
+    DWORD attributes = GetFileAttributesW(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-void printBox(const BoxRecord& box) {
-    printLine(L"[box] title " + quoted(box.title) + L", text:");
-    size_t start = 0;
-    while (true) {
-        size_t end = box.text.find(L"\r\n", start);
-        printLine(L"    | " +
-                  visible(box.text.substr(start, end == std::wstring::npos ? end : end - start)));
-        if (end == std::wstring::npos) break;
-        start = end + 2;
-    }
-}
-
-void printToast(const ToastRecord& toast) {
-    printLine(L"[toast] title " + quoted(toast.title) + L", message " + quoted(toast.message) +
-              L", program " + quoted(toast.program) + L", sound " +
-              std::to_wstring(toast.soundFlag));
-}
-
-void printName(const NameRecord& name) {
-    printLine(L"[set name] " + quoted(name.name) + L", answered " + std::to_wstring(name.answered));
-}
-
-void publish(const PluginDriver& plugin) {
-    std::wstring name;
-    long commands = 0;
-    long tags = 0;
-    CallResult info = plugin.GetPublishInfo(name, commands, tags);
-    printLine(L"GetPublishInfo -> " + outcome(info) + L": name " + quoted(name) + L", commands " +
-              std::to_wstring(commands) + L", tags " + std::to_wstring(tags));
-    if (!info.ok()) return;
-    printLine(L"Commands:");
-    for (long i = 1; i < commands; ++i) {
-        std::wstring entry, value, help;
-        CallResult call = plugin.GetPublishCommandInfo(i, entry, value, help);
-        if (!call.ok()) {
-            printLine(L"  " + std::to_wstring(i) + L"  " + outcome(call));
-            continue;
-        }
-        printLine(L"  " + std::to_wstring(i) + L"  name " + quoted(entry) + L"  value " +
-                  quoted(value) + L"  help " + quoted(help));
-    }
-    printLine(L"Tags:");
-    for (long i = 1; i < tags; ++i) {
-        std::wstring entry, value;
-        CallResult call = plugin.GetPublishTagInfo(i, entry, value);
-        if (!call.ok()) {
-            printLine(L"  " + std::to_wstring(i) + L"  " + outcome(call));
-            continue;
-        }
-        printLine(L"  " + std::to_wstring(i) + L"  name " + quoted(entry) + L"  value " +
-                  quoted(value));
-    }
-}
-
-void run(const PluginDriver& plugin, const HostAction& action, IDispatch* window) {
-    std::wstring answer;
-    switch (action.kind) {
-        case HostAction::Kind::Command: {
-            printLine(L"ParseCommand " + quoted(action.first) + L" " + quoted(action.second));
-            CallResult call = plugin.ParseCommand(action.first, action.second, window, answer);
-            printLine(L"  -> " + outcome(call) + L", result " + quoted(answer));
-            break;
-        }
-        case HostAction::Kind::Tag: {
-            printLine(L"ParseTag " + quoted(action.first));
-            CallResult call = plugin.ParseTag(action.first, window, answer);
-            printLine(L"  -> " + outcome(call) + L", result " + quoted(answer));
-            break;
-        }
-        case HostAction::Kind::Notify: {
-            printLine(L"ReceiveNotify " + quoted(action.first) + L" " + quoted(action.second) +
-                      L" " + quoted(action.third));
-            CallResult call =
-                plugin.ReceiveNotify(action.first, action.second, action.third, window, answer);
-            printLine(L"  -> " + outcome(call) + L", text to send " + quoted(answer));
-            break;
-        }
-    }
-}
-
-int session(const HostOptions& options) {
+int session(const HostOptions& options, Reporter& report) {
     ComApartment apartment;
     if (FAILED(apartment.result())) {
-        printError(L"tessarin-host: CoInitializeEx failed: " + hresultText(apartment.result()));
+        report.error(L"CoInitializeEx failed: " + hresultText(apartment.result()));
         return 1;
     }
+    bool wine = runningUnderWine();
+    if (options.standInEngines && !wine) {
+        report.error(
+            L"--stand-in-engines works only under Wine: on Windows it would change "
+            L"the machine's own engine registrations; install the PerlScript and "
+            L"Python engines instead");
+        return 2;
+    }
+    std::wstring directory = pluginDirOf(options.pluginDir);
+    if (!isDirectory(directory)) {
+        report.error(L"the plug-in directory \"" + directory + L"\" does not exist");
+        return 2;
+    }
+    std::vector<std::wstring> lines = options.lines;
+    if (!options.scriptFile.empty() && !readScriptFile(winePathOf(options.scriptFile), lines)) {
+        report.error(L"cannot read the script file \"" + options.scriptFile + L"\"");
+        return 2;
+    }
+
     BoxWatcher boxes;
     HostWindow window;
     if (!boxes.installed() || !window.handle()) {
-        printError(L"tessarin-host: cannot create windows (is a display driver set?)");
+        report.error(L"cannot create windows (under Wine: is the null display driver set?)");
         return 1;
     }
-    boxes.onBox = printBox;
-    window.onToast = printToast;
-    window.onName = printName;
+    boxes.autoClose = !options.showBoxes;
+    boxes.onBox = [&](const BoxRecord& box) { report.box(box); };
+    window.setNameAnswer = options.nameAnswer;
+    window.onToast = [&](const ToastRecord& toast) { report.toast(toast); };
+    window.onName = [&](const NameRecord& name) { report.name(name); };
 
-    std::wstring directory = winePathOf(options.pluginDir);
-    LSTATUS status = setPluginDir(directory);
-    if (status != ERROR_SUCCESS) {
-        printError(L"tessarin-host: cannot set PluginDir: error " + std::to_wstring(status));
-        return 1;
-    }
-    printLine(L"PluginDir " + quoted(directory));
     if (options.standInEngines) {
-        status = addStandInEngines();
+        LSTATUS status = addStandInEngines();
         if (status != ERROR_SUCCESS) {
-            printError(L"tessarin-host: cannot register the stand-in engines: error " +
-                       std::to_wstring(status));
+            report.error(L"cannot register the stand-in engines: error " + std::to_wstring(status));
             return 1;
         }
-        printLine(L"Stand-in engines: Perlscript runs JScript, Python runs VBScript");
+        report.standInEngines();
     }
+    report.engines(missingEngines());
 
-    PluginDriver plugin;
-    HRESULT hr = plugin.create();
+    ToolSession tool(options, report);
+    HRESULT hr = tool.create();
     if (FAILED(hr)) {
-        printError(L"tessarin-host: cannot create " + std::wstring(kPluginProgId) + L": " +
-                   hresultText(hr));
+        report.error(L"cannot create " + std::wstring(kPluginProgId) + L": " + hresultText(hr) +
+                     L" (is Tessarin.dll registered? regsvr32 Tessarin.dll)");
         return 1;
     }
-    auto messenger = StandInObject::messenger();
-    auto conversation = StandInObject::conversationWindow();
 
-    CallResult init = plugin.Initialize(3, L"user@example.com", messenger.Get());
-    printLine(L"Initialize -> " + outcome(init));
-    publish(plugin);
-    for (const HostAction& action : options.actions) run(plugin, action, conversation.Get());
-    printLine(L"Uninitialize -> " + outcome(plugin.Uninitialize()));
-    plugin.release();
-    return 0;
+    // Never write the real host's settings: outside Wine the process gets a private
+    // HKEY_LOCAL_MACHINE first, and without one nothing is written.
+    std::wstring where = L"the Wine prefix's own HKEY_LOCAL_MACHINE";
+    if (!wine || options.privateRegistry) {
+        LSTATUS status = redirectMachineKey();
+        if (status != ERROR_SUCCESS) {
+            report.error(
+                L"refusing to write the host's PluginDir: HKEY_LOCAL_MACHINE could not "
+                L"be redirected to HKEY_CURRENT_USER\\" +
+                std::wstring(kPrivateMachineKey) + L" (error " + std::to_wstring(status) +
+                L"), and the real host's settings are left "
+                L"alone");
+            return 1;
+        }
+        where = L"redirected to HKEY_CURRENT_USER\\" + std::wstring(kPrivateMachineKey);
+    }
+    LSTATUS status = setPluginDir(directory);
+    if (status != ERROR_SUCCESS) {
+        report.error(L"cannot set PluginDir: error " + std::to_wstring(status));
+        return 1;
+    }
+    report.setup(directory, wine, where);
+
+    if (!tool.start()) {
+        tool.stop();
+        return 1;
+    }
+    std::optional<ScriptWatcher> watcher;
+    if (options.watch) watcher.emplace(directory);
+    auto look = [&] {
+        if (!watcher) return;
+        std::vector<std::wstring> changed = watcher->changes();
+        if (!changed.empty()) tool.reload(L"change", changed);
+    };
+
+    std::unique_ptr<LineSource> source;
+    if (options.readsStdin()) {
+        source = std::make_unique<StdinSource>();
+    } else {
+        source = std::make_unique<ListSource>(lines);
+    }
+    while (true) {
+        if (source->interactive()) report.prompt();
+        std::optional<std::wstring> line = source->next(look);
+        if (!line) break;
+        look();  // every line runs on the scripts as they are now
+        if (!tool.run(parseSessionLine(*line))) break;
+    }
+    tool.stop();
+    return tool.started() ? 0 : 1;
 }
 
 }  // namespace
@@ -169,14 +151,22 @@ int wmain(int argc, wchar_t** argv) {
     HostOptions options;
     std::wstring error;
     if (!parseOptions(argc, argv, options, error)) {
-        if (!error.empty()) printError(L"tessarin-host: " + error);
+        printError(L"tessarin-host: " + error);
         printError(kUsage);
         return 2;
     }
-    try {
-        return session(options);
-    } catch (...) {
-        printError(L"tessarin-host: unexpected failure");
-        return 1;
+    if (options.help) {
+        printLine(kUsage);
+        return 0;
     }
+    Reporter report(options.json);
+    int code = 1;
+    try {
+        code = session(options, report);
+    } catch (...) {
+        report.error(L"unexpected failure");
+        code = 1;
+    }
+    report.end(code);
+    return code;
 }

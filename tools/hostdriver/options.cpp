@@ -1,13 +1,59 @@
 #include "hostdriver/options.h"
 
+#include <cwchar>
+
 namespace tessarin::hostdriver {
 
 const wchar_t kUsage[] =
-    L"usage: tessarin-host --plugin-dir DIR [--stand-in-engines] [--command \"/name rest\"]...\n"
-    L"                     [--tag TAG]... [--notify CODE TEXT CONTACT]...\n"
-    L"Creates Tessarin.clsPlugs, points the host's PluginDir at DIR, starts the plug-in,\n"
-    L"prints what it publishes, runs the given commands, tags and notifications in order\n"
-    L"and shuts it down. Every message box, toast and name change is printed as it happens.";
+    L"usage: tessarin-host --plugin-dir DIR [options]\n"
+    L"Loads Tessarin.clsPlugs exactly as the host does: points the host's PluginDir at DIR,\n"
+    L"calls Initialize with a stand-in messenger, publishes and prints the plug-in name and the\n"
+    L"published commands and tags, then runs session lines and shuts the plug-in down.\n"
+    L"\n"
+    L"Options:\n"
+    L"  --plugin-dir DIR        the plug-in directory (a unix path is read as Wine's Z: drive)\n"
+    L"  -e, --exec LINE         run one session line (repeatable, in order)\n"
+    L"  --script FILE           run the lines of FILE (UTF-8), after any -e lines\n"
+    L"                          (with neither, lines are read from stdin until EOF or quit)\n"
+    L"  --command \"/name rest\"  the same as -e \"/name rest\"\n"
+    L"  --tag TAG               the same as -e \"tag TAG\"\n"
+    L"  --notify CODE TEXT CONTACT   a notification with three separate values\n"
+    L"  --signin-name NAME      the messenger's sign-in name (default user@example.com)\n"
+    L"  --friendly-name NAME    the messenger's friendly name (default Tessarin Host)\n"
+    L"  --name-answer N         what the tool's window answers to a name change (default 1);\n"
+    L"                          under Wine a send to window -1 returns 1 whatever the window\n"
+    L"                          answers, so a script's SetNewName sees true there regardless\n"
+    L"  --watch                 restart the plug-in (Uninitialize, Initialize, publishing) when\n"
+    L"                          a script file in the four language folders changes; checked\n"
+    L"                          before every line, and while waiting for input\n"
+    L"  --json                  one JSON object per line per event, its kind in \"event\":\n"
+    L"                          setup, standInEngines, engines (missing), initialize, publish,\n"
+    L"                          publishedCommand, publishedTag, call, box, toast, setName,\n"
+    L"                          reload, uninitialize, error, help, end (exitCode); texts are\n"
+    L"                          escaped to plain ASCII (\\uXXXX beyond U+007E)\n"
+    L"  --show-boxes            let message boxes show for real and wait for the user (the\n"
+    L"                          default prints each box and answers OK; under Wine's null\n"
+    L"                          display driver a real box never closes)\n"
+    L"  --private-registry      keep PluginDir in a private key under HKEY_CURRENT_USER, as\n"
+    L"                          the tool always does on Windows, also under Wine\n"
+    L"  --stand-in-engines      under Wine only: register Perlscript as JScript and Python as\n"
+    L"                          VBScript in this prefix, so all four engine slots start\n"
+    L"  -h, --help              this text\n"
+    L"\n"
+    L"Session lines:\n"
+    L"  /name rest of line      ParseCommand(\"name\", \"rest of line\")\n"
+    L"  tag TEXT                ParseTag(\"TEXT\")\n"
+    L"  notify CODE|TEXT|CONTACT   ReceiveNotify(CODE, TEXT, CONTACT); split at the first two\n"
+    L"                          '|', write \\| for a '|' inside a value and \\\\ for a backslash\n"
+    L"  publish                 GetPublishInfo and the table again (entries are appended)\n"
+    L"  reload                  Uninitialize, then Initialize and publishing again\n"
+    L"  quit                    end the session (so does the end of the input)\n"
+    L"  help                    this list;  a line starting with # and an empty line do nothing\n"
+    L"\n"
+    L"Each call prints its Boolean result and the returned text. Every message box is printed\n"
+    L"with its title and text; toasts and name changes reaching the tool's window are printed.\n"
+    L"Exit status: 0, or 1 when the plug-in cannot be created or fails to start (Initialize\n"
+    L"false, also after the last reload), 2 for a bad command line.";
 
 HostAction commandAction(const std::wstring& typed) {
     std::wstring text = typed;
@@ -21,12 +67,42 @@ HostAction commandAction(const std::wstring& typed) {
     return action;
 }
 
+namespace {
+
+std::wstring escapeBars(const std::wstring& text) {
+    std::wstring out;
+    for (wchar_t c : text) {
+        if (c == L'|' || c == L'\\') out += L'\\';
+        out += c;
+    }
+    return out;
+}
+
+}  // namespace
+
+std::wstring lineOf(const HostAction& action) {
+    switch (action.kind) {
+        case HostAction::Kind::Command:
+            return L"/" + action.first + (action.second.empty() ? L"" : L" " + action.second);
+        case HostAction::Kind::Tag:
+            return L"tag " + action.first;
+        case HostAction::Kind::Notify:
+            return L"notify " + escapeBars(action.first) + L"|" + escapeBars(action.second) + L"|" +
+                   escapeBars(action.third);
+    }
+    return {};
+}
+
 bool parseOptions(int argc, wchar_t** argv, HostOptions& options, std::wstring& error) {
     auto need = [&](int i, int count, const std::wstring& option) {
         if (i + count < argc) return true;
         error =
             option + L" needs " + std::to_wstring(count) + (count == 1 ? L" value" : L" values");
         return false;
+    };
+    auto addAction = [&](HostAction action) {
+        options.actions.push_back(action);
+        options.lines.push_back(lineOf(action));
     };
     for (int i = 1; i < argc; ++i) {
         std::wstring option = argv[i];
@@ -37,19 +113,48 @@ bool parseOptions(int argc, wchar_t** argv, HostOptions& options, std::wstring& 
             options.standInEngines = true;
         } else if (option == L"--command") {
             if (!need(i, 1, option)) return false;
-            options.actions.push_back(commandAction(argv[++i]));
+            addAction(commandAction(argv[++i]));
         } else if (option == L"--tag") {
             if (!need(i, 1, option)) return false;
-            options.actions.push_back({HostAction::Kind::Tag, argv[i + 1], L"", L""});
+            addAction({HostAction::Kind::Tag, argv[i + 1], L"", L""});
             ++i;
         } else if (option == L"--notify") {
             if (!need(i, 3, option)) return false;
-            options.actions.push_back(
-                {HostAction::Kind::Notify, argv[i + 1], argv[i + 2], argv[i + 3]});
+            addAction({HostAction::Kind::Notify, argv[i + 1], argv[i + 2], argv[i + 3]});
             i += 3;
+        } else if (option == L"-e" || option == L"--exec") {
+            if (!need(i, 1, option)) return false;
+            options.lines.push_back(argv[++i]);
+        } else if (option == L"--script") {
+            if (!need(i, 1, option)) return false;
+            options.scriptFile = argv[++i];
+        } else if (option == L"--signin-name") {
+            if (!need(i, 1, option)) return false;
+            options.signinName = argv[++i];
+        } else if (option == L"--friendly-name") {
+            if (!need(i, 1, option)) return false;
+            options.friendlyName = argv[++i];
+        } else if (option == L"--name-answer") {
+            if (!need(i, 1, option)) return false;
+            const wchar_t* text = argv[++i];
+            wchar_t* end = nullptr;
+            long value = std::wcstol(text, &end, 10);
+            if (*text == L'\0' || *end != L'\0') {
+                error = L"--name-answer needs a whole number, not \"" + std::wstring(text) + L"\"";
+                return false;
+            }
+            options.nameAnswer = value;
+        } else if (option == L"--watch") {
+            options.watch = true;
+        } else if (option == L"--json") {
+            options.json = true;
+        } else if (option == L"--show-boxes") {
+            options.showBoxes = true;
+        } else if (option == L"--private-registry") {
+            options.privateRegistry = true;
         } else if (option == L"--help" || option == L"-h") {
-            error.clear();
-            return false;
+            options.help = true;
+            return true;
         } else {
             error = L"unknown option " + option;
             return false;

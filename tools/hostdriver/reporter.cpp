@@ -1,0 +1,249 @@
+#include "hostdriver/reporter.h"
+
+#include "hostdriver/console.h"
+#include "hostdriver/json_line.h"
+
+namespace tessarin::hostdriver {
+
+namespace {
+
+std::wstring quoted(const std::wstring& text) {
+    return L"\"" + visible(text) + L"\"";
+}
+
+// A call's outcome in words: its result, or the failure with what EXCEPINFO carried.
+std::wstring outcome(const CallResult& call) {
+    if (!call.nameFound) return L"failed: no such method (" + hresultText(call.hr) + L")";
+    if (!call.ok()) {
+        return L"failed: " + hresultText(call.hr) + L", number " +
+               std::to_wstring(call.errorNumber()) + L", source " + quoted(call.source) +
+               L", description " + quoted(call.description);
+    }
+    return call.result.describe();
+}
+
+// "result": true/false for a Boolean, null otherwise (with the variant described), and the
+// failure of a call that did not succeed.
+void addOutcome(JsonLine& line, const CallResult& call) {
+    if (call.ok() && (call.result.isTrue() || call.result.isFalse())) {
+        line.add(L"result", call.result.isTrue());
+    } else {
+        line.addNull(L"result");
+        if (call.ok()) line.add(L"resultValue", call.result.describe());
+    }
+    if (!call.ok()) {
+        JsonLine failure(L"failure");
+        failure.add(L"hresult", hresultText(call.hr))
+            .add(L"nameFound", call.nameFound)
+            .add(L"number", call.errorNumber())
+            .add(L"source", call.source)
+            .add(L"description", call.description);
+        line.addRaw(L"failure", failure.text());
+    }
+}
+
+void emit(const JsonLine& line) {
+    printLine(line.text());
+}
+
+}  // namespace
+
+void Reporter::setup(const std::wstring& pluginDir, bool wine, const std::wstring& registry) {
+    if (json_) {
+        emit(JsonLine(L"setup")
+                 .add(L"pluginDir", pluginDir)
+                 .add(L"wine", wine)
+                 .add(L"registry", registry));
+        return;
+    }
+    printLine(L"PluginDir " + quoted(pluginDir) + L" (" + registry + L")");
+}
+
+void Reporter::standInEngines() {
+    if (json_) {
+        emit(
+            JsonLine(L"standInEngines").add(L"Perlscript", L"JScript").add(L"Python", L"VBScript"));
+        return;
+    }
+    printLine(
+        L"Stand-in engines registered in this prefix: Perlscript runs JScript, Python runs "
+        L"VBScript");
+}
+
+void Reporter::engines(const std::vector<std::wstring>& missing) {
+    if (json_) {
+        emit(JsonLine(L"engines").add(L"missing", missing));
+        return;
+    }
+    if (missing.empty())
+        printLine(L"Language engines: vbscript, JScript, Perlscript, Python found");
+    for (const auto& progId : missing) {
+        printLine(L"Missing language engine: " + progId +
+                  L" (no ProgID of that name is registered; the plug-in refuses to start "
+                  L"without all four engines)");
+    }
+}
+
+void Reporter::initialize(const CallResult& call) {
+    if (json_) {
+        JsonLine line(L"initialize");
+        addOutcome(line, call);
+        emit(line);
+        return;
+    }
+    printLine(L"Initialize -> " + outcome(call));
+}
+
+void Reporter::published(const CallResult& call, const std::wstring& name, long commands,
+                         long tags) {
+    if (json_) {
+        JsonLine line(L"publish");
+        addOutcome(line, call);
+        emit(line.add(L"name", name).add(L"commandCount", commands).add(L"tagCount", tags));
+        return;
+    }
+    printLine(L"GetPublishInfo -> " + outcome(call) + L": name " + quoted(name) + L", commands " +
+              std::to_wstring(commands) + L", tags " + std::to_wstring(tags));
+}
+
+void Reporter::commandEntry(long index, const CallResult& call, const std::wstring& name,
+                            const std::wstring& value, const std::wstring& help) {
+    if (json_) {
+        JsonLine line(L"publishedCommand");
+        line.add(L"index", index);
+        if (!call.ok()) addOutcome(line, call);
+        emit(line.add(L"name", name).add(L"value", value).add(L"help", help));
+        return;
+    }
+    if (index == 1) printLine(L"Commands:");
+    if (!call.ok()) {
+        printLine(L"  " + std::to_wstring(index) + L"  " + outcome(call));
+        return;
+    }
+    printLine(L"  " + std::to_wstring(index) + L"  name " + quoted(name) + L"  value " +
+              quoted(value) + L"  help " + quoted(help));
+}
+
+void Reporter::tagEntry(long index, const CallResult& call, const std::wstring& name,
+                        const std::wstring& value) {
+    if (json_) {
+        JsonLine line(L"publishedTag");
+        line.add(L"index", index);
+        if (!call.ok()) addOutcome(line, call);
+        emit(line.add(L"name", name).add(L"value", value));
+        return;
+    }
+    if (index == 1) printLine(L"Tags:");
+    if (!call.ok()) {
+        printLine(L"  " + std::to_wstring(index) + L"  " + outcome(call));
+        return;
+    }
+    printLine(L"  " + std::to_wstring(index) + L"  name " + quoted(name) + L"  value " +
+              quoted(value));
+}
+
+void Reporter::call(const std::wstring& method, const std::vector<std::wstring>& args,
+                    const CallResult& call, const std::wstring& text) {
+    if (json_) {
+        JsonLine line(L"call");
+        line.add(L"method", method).add(L"args", args);
+        addOutcome(line, call);
+        emit(line.add(L"text", text));
+        return;
+    }
+    printLine(L"  -> " + outcome(call) + L", text " + quoted(text));
+}
+
+void Reporter::calling(const std::wstring& method, const std::vector<std::wstring>& args) {
+    if (json_) return;
+    std::wstring head = method;
+    for (const auto& arg : args) head += L" " + quoted(arg);
+    printLine(head);
+}
+
+void Reporter::box(const BoxRecord& box) {
+    if (json_) {
+        emit(JsonLine(L"box").add(L"title", box.title).add(L"text", box.text));
+        return;
+    }
+    printLine(L"[box] title " + quoted(box.title) + L", text:");
+    size_t start = 0;
+    while (true) {
+        size_t end = box.text.find(L"\r\n", start);
+        printLine(L"    | " +
+                  visible(box.text.substr(start, end == std::wstring::npos ? end : end - start)));
+        if (end == std::wstring::npos) break;
+        start = end + 2;
+    }
+}
+
+void Reporter::toast(const ToastRecord& toast) {
+    if (json_) {
+        emit(JsonLine(L"toast")
+                 .add(L"title", toast.title)
+                 .add(L"message", toast.message)
+                 .add(L"program", toast.program)
+                 .add(L"sound", toast.soundFlag != 0)
+                 .add(L"soundFlag", static_cast<long>(toast.soundFlag)));
+        return;
+    }
+    printLine(L"[toast] title " + quoted(toast.title) + L", message " + quoted(toast.message) +
+              L", program " + quoted(toast.program) + L", sound " +
+              (toast.soundFlag ? L"yes" : L"no") + L" (" + std::to_wstring(toast.soundFlag) + L")");
+}
+
+void Reporter::name(const NameRecord& name) {
+    if (json_) {
+        emit(JsonLine(L"setName")
+                 .add(L"name", name.name)
+                 .add(L"answer", static_cast<long>(name.answered)));
+        return;
+    }
+    printLine(L"[set name] " + quoted(name.name) + L", answered " + std::to_wstring(name.answered));
+}
+
+void Reporter::reload(const std::wstring& reason, const std::vector<std::wstring>& files) {
+    if (json_) {
+        emit(JsonLine(L"reload").add(L"reason", reason).add(L"files", files));
+        return;
+    }
+    std::wstring line = L"Reload (" + reason + L")";
+    for (const auto& file : files) line += L"\n  changed: " + file;
+    printLine(line);
+}
+
+void Reporter::uninitialize(const CallResult& call) {
+    if (json_) {
+        JsonLine line(L"uninitialize");
+        addOutcome(line, call);
+        emit(line);
+        return;
+    }
+    printLine(L"Uninitialize -> " + outcome(call));
+}
+
+void Reporter::error(const std::wstring& message) {
+    if (json_) {
+        emit(JsonLine(L"error").add(L"message", message));
+        return;
+    }
+    printError(L"tessarin-host: " + message);
+}
+
+void Reporter::end(int exitCode) {
+    if (json_) emit(JsonLine(L"end").add(L"exitCode", exitCode));
+}
+
+void Reporter::help(const std::wstring& text) {
+    if (json_) {
+        emit(JsonLine(L"help").add(L"text", text));
+        return;
+    }
+    printLine(text);
+}
+
+void Reporter::prompt() {
+    if (!json_) printPrompt(L"> ");
+}
+
+}  // namespace tessarin::hostdriver

@@ -1,0 +1,46 @@
+// Everything the host tool tells its user, as readable lines or (--json) as one JSON object
+// per line per event. Text goes to stdout; tool errors go to stderr in text form and to stdout
+// as "error" events in JSON form, so a JSON reader sees the whole session on one stream.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "hostdriver/box_watcher.h"
+#include "hostdriver/host_window.h"
+#include "hostdriver/plugin_driver.h"
+
+namespace tessarin::hostdriver {
+
+class Reporter {
+  public:
+    explicit Reporter(bool json) : json_(json) {}
+
+    void setup(const std::wstring& pluginDir, bool wine, const std::wstring& registry);
+    void standInEngines();
+    void engines(const std::vector<std::wstring>& missing);
+    void initialize(const CallResult& call);
+    void published(const CallResult& call, const std::wstring& name, long commands, long tags);
+    void commandEntry(long index, const CallResult& call, const std::wstring& name,
+                      const std::wstring& value, const std::wstring& help);
+    void tagEntry(long index, const CallResult& call, const std::wstring& name,
+                  const std::wstring& value);
+    // Before a call: names it in text form (what the call shows then follows it).
+    void calling(const std::wstring& method, const std::vector<std::wstring>& args);
+    void call(const std::wstring& method, const std::vector<std::wstring>& args,
+              const CallResult& call, const std::wstring& text);
+    void box(const BoxRecord& box);
+    void toast(const ToastRecord& toast);
+    void name(const NameRecord& name);
+    void reload(const std::wstring& reason, const std::vector<std::wstring>& files);
+    void uninitialize(const CallResult& call);
+    void error(const std::wstring& message);
+    void end(int exitCode);
+    void help(const std::wstring& text);
+    void prompt();
+
+  private:
+    bool json_;
+};
+
+}  // namespace tessarin::hostdriver

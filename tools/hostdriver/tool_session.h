@@ -1,0 +1,44 @@
+// The plug-in as the host tool drives it: created by ProgID, started with the stand-in
+// messenger and published over the whole range the host walks, then one host call per session
+// line, restarted on request or when the scripts change, and shut down at the end.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "hostdriver/options.h"
+#include "hostdriver/plugin_driver.h"
+#include "hostdriver/reporter.h"
+#include "hostdriver/session_line.h"
+#include "hostdriver/stand_in_objects.h"
+
+namespace tessarin::hostdriver {
+
+class ToolSession {
+  public:
+    ToolSession(const HostOptions& options, Reporter& reporter);
+
+    HRESULT create() { return plugin_.create(); }
+    // Initialize, then (when it is true) GetPublishInfo and every entry 1 .. count - 1.
+    // Returns whether Initialize returned true.
+    bool start();
+    // Uninitialize, then start() again.
+    bool reload(const std::wstring& reason, const std::vector<std::wstring>& files);
+    // Runs one line; false when the line ends the session.
+    bool run(const SessionLine& line);
+    void stop();
+    // Whether the last Initialize returned true.
+    bool started() const { return started_; }
+
+  private:
+    void publish();
+
+    Reporter& report_;
+    std::wstring signinName_;
+    PluginDriver plugin_;
+    Microsoft::WRL::ComPtr<StandInObject> messenger_;
+    Microsoft::WRL::ComPtr<StandInObject> conversation_;
+    bool started_ = false;
+};
+
+}  // namespace tessarin::hostdriver
