@@ -1,0 +1,311 @@
+#include "win/bare_engines.h"
+
+#include <oleauto.h>
+
+#include <string>
+#include <vector>
+
+#include "win/late_bound.h"
+#include "win/script_ids.h"
+
+namespace tessarin::bench {
+
+using Microsoft::WRL::ComPtr;
+
+namespace {
+
+// Engine slots in the plug-in's order, with the language texts it sets. The JScript engine
+// (and the PerlScript slot, which runs JScript under the stand-in alias) reads no
+// by-reference strings, so its arguments go by value.
+struct SlotInfo {
+    const wchar_t* language;
+    bool argumentsByValue;
+};
+constexpr SlotInfo kSlots[4] = {
+    {L"vbscript", false}, {L"JScript", true}, {L"Perlscript", true}, {L"Python", false}};
+
+constexpr CLSID kScriptControl = {
+    0x0E59F1D5, 0x1FBE, 0x11D0, {0x8F, 0xF2, 0x00, 0xA0, 0xD1, 0x00, 0x38, 0xBC}};
+
+// A BSTR owned for the length of a scope.
+struct OwnedBstr {
+    BSTR value = nullptr;
+    OwnedBstr() = default;
+    explicit OwnedBstr(const std::wstring& text)
+        : value(SysAllocStringLen(text.data(), static_cast<UINT>(text.size()))) {}
+    ~OwnedBstr() { SysFreeString(value); }
+    OwnedBstr(const OwnedBstr&) = delete;
+    OwnedBstr& operator=(const OwnedBstr&) = delete;
+};
+
+struct OwnedVariant {
+    VARIANT value;
+    OwnedVariant() { VariantInit(&value); }
+    ~OwnedVariant() { VariantClear(&value); }
+    OwnedVariant(const OwnedVariant&) = delete;
+    OwnedVariant& operator=(const OwnedVariant&) = delete;
+};
+
+HRESULT callWithText(IDispatch* target, DISPID member, WORD flags, const wchar_t* text) {
+    OwnedBstr value(text);
+    VARIANT arg;
+    V_VT(&arg) = VT_BSTR;
+    V_BSTR(&arg) = value.value;
+    OwnedVariant result;
+    return invokeReversed(target, member, flags, &arg, 1,
+                          flags & DISPATCH_PROPERTYPUT ? nullptr : &result.value);
+}
+
+HRESULT addObject(IDispatch* control, const wchar_t* name, IDispatch* object) {
+    OwnedBstr text(name);
+    VARIANT args[3];  // last first: AddMembers, Object, Name
+    V_VT(&args[0]) = VT_BOOL;
+    V_BOOL(&args[0]) = VARIANT_TRUE;
+    V_VT(&args[1]) = VT_DISPATCH;
+    V_DISPATCH(&args[1]) = object;
+    V_VT(&args[2]) = VT_BSTR;
+    V_BSTR(&args[2]) = text.value;
+    OwnedVariant result;
+    return invokeReversed(control, ids::kAddObject, DISPATCH_METHOD, args, 3, &result.value);
+}
+
+ComPtr<IDispatch> modulesOf(IDispatch* control, HRESULT* hr) {
+    OwnedVariant result;
+    *hr = getMember(control, ids::kModules, &result.value);
+    ComPtr<IDispatch> modules = dispatchOf(result.value);
+    if (SUCCEEDED(*hr) && !modules) *hr = E_NOINTERFACE;
+    return modules;
+}
+
+// Plain files only, in the order the listing yields them.
+std::vector<std::wstring> listFiles(const std::wstring& pattern) {
+    std::vector<std::wstring> names;
+    WIN32_FIND_DATAW entry{};
+    HANDLE find = FindFirstFileW(pattern.c_str(), &entry);
+    if (find == INVALID_HANDLE_VALUE) return names;
+    constexpr DWORD kLeftOut =
+        FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
+    do {
+        if (!(entry.dwFileAttributes & kLeftOut)) names.emplace_back(entry.cFileName);
+    } while (FindNextFileW(find, &entry));
+    FindClose(find);
+    return names;
+}
+
+// The whole file decoded from the ANSI code page into a new BSTR; null when it cannot be read.
+BSTR readText(const std::wstring& path) {
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return nullptr;
+    LARGE_INTEGER size{};
+    std::vector<char> bytes;
+    bool ok = GetFileSizeEx(file, &size) && size.QuadPart < 0x7FFFFFFF;
+    if (ok) bytes.resize(static_cast<size_t>(size.QuadPart));
+    size_t done = 0;
+    while (ok && done < bytes.size()) {
+        DWORD got = 0;
+        ok = ReadFile(file, bytes.data() + done, static_cast<DWORD>(bytes.size() - done), &got,
+                      nullptr) &&
+             got != 0;
+        done += got;
+    }
+    CloseHandle(file);
+    if (!ok) return nullptr;
+    const int count = static_cast<int>(bytes.size());
+    const int units = count ? MultiByteToWideChar(CP_ACP, 0, bytes.data(), count, nullptr, 0) : 0;
+    BSTR text = SysAllocStringLen(nullptr, static_cast<UINT>(units));
+    if (text && units) MultiByteToWideChar(CP_ACP, 0, bytes.data(), count, text, units);
+    return text;
+}
+
+HRESULT addCode(IDispatch* target, BSTR code) {
+    VARIANT arg;
+    V_VT(&arg) = VT_BSTR;
+    V_BSTR(&arg) = code;
+    OwnedVariant result;
+    return invokeReversed(target, ids::kAddCode, DISPATCH_METHOD, &arg, 1, &result.value);
+}
+
+}  // namespace
+
+void readPluginDirValue() {
+    HKEY key = nullptr;
+    RegOpenKeyA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Quendal\\Vantro2", &key);
+    char buffer[2048];
+    DWORD size = sizeof buffer;
+    DWORD type = 0;
+    RegQueryValueExA(key, "PluginDir", nullptr, &type, reinterpret_cast<BYTE*>(buffer), &size);
+    RegCloseKey(key);
+}
+
+BareEngines::BareEngines(const EngineObjects& objects)
+    : objects_(objects), procedure_(SysAllocString(L"ParseCommand")), empty_(SysAllocString(L"")) {}
+
+BareEngines::~BareEngines() {
+    for (ComPtr<IDispatch>& control : controls_) control.Reset();
+    SysFreeString(procedure_);
+    SysFreeString(empty_);
+}
+
+HRESULT BareEngines::initialize(const std::wstring& pluginDir) {
+    for (int slot = 0; slot < 4; ++slot) {
+        ComPtr<IDispatch> control;
+        HRESULT hr =
+            CoCreateInstance(kScriptControl, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&control));
+        if (FAILED(hr)) return hr;
+        controls_[slot] = control;  // releases the engine of an earlier initialize
+    }
+    for (int slot = 0; slot < 4; ++slot)
+        if (HRESULT hr = prepare(slot); FAILED(hr)) return hr;
+    HRESULT hr = loadModules(0, pluginDir, L"\\vbscripts\\*.vbs*", L"\\vbscripts\\");
+    if (SUCCEEDED(hr)) hr = loadModules(1, pluginDir, L"\\jscripts\\*.js*", L"\\jscripts\\");
+    if (SUCCEEDED(hr)) hr = loadFirstOnly(2, pluginDir, L"\\perlscripts\\*.pl", L"\\perlscripts\\");
+    if (SUCCEEDED(hr)) hr = loadFirstOnly(3, pluginDir, L"\\python\\*.py*", L"\\python\\");
+    return hr;
+}
+
+HRESULT BareEngines::prepare(int slot) {
+    IDispatch* control = controls_[slot].Get();
+    HRESULT hr = callWithText(control, ids::kLanguage, DISPATCH_PROPERTYPUT, kSlots[slot].language);
+    if (SUCCEEDED(hr)) {
+        OwnedVariant ignored;
+        hr = invokeReversed(control, ids::kReset, DISPATCH_METHOD, nullptr, 0, &ignored.value);
+    }
+    if (SUCCEEDED(hr)) hr = putBool(control, ids::kAllowUI, true);
+    if (SUCCEEDED(hr)) hr = addObject(control, L"MSN", objects_.messenger.Get());
+    if (SUCCEEDED(hr)) hr = addObject(control, L"Helper", objects_.helper.Get());
+    IDispatch* commandInfo =
+        objects_.commandInfoShown ? objects_.commandInfoShown.Get() : objects_.commandInfo.Get();
+    if (SUCCEEDED(hr)) hr = addObject(control, L"CommandInfo", commandInfo);
+    if (SUCCEEDED(hr)) hr = addObject(control, L"RNotify", objects_.rNotify.Get());
+    return hr;
+}
+
+HRESULT BareEngines::loadModules(int slot, const std::wstring& dir, const wchar_t* pattern,
+                                 const wchar_t* prefix) {
+    if (readDirectoryEachTime_) readPluginDirValue();
+    const std::vector<std::wstring> names = listFiles(dir + pattern);
+    if (names.empty()) return S_OK;
+    HRESULT hr = S_OK;
+    ComPtr<IDispatch> modules = modulesOf(controls_[slot].Get(), &hr);
+    if (FAILED(hr)) return hr;
+    long count = 0;
+    for (const std::wstring& name : names) {
+        if (readDirectoryEachTime_) readPluginDirValue();
+        const std::wstring path = dir + prefix + name;
+        BSTR code = readText(path);
+        if (!code) return HRESULT_FROM_WIN32(ERROR_READ_FAULT);
+        ++count;
+        OwnedBstr moduleName(L"Module: " + path + L": " + std::to_wstring(count));
+        VARIANT args[2];  // last first: Object (none), Name
+        V_VT(&args[0]) = VT_DISPATCH;
+        V_DISPATCH(&args[0]) = nullptr;
+        V_VT(&args[1]) = VT_BSTR;
+        V_BSTR(&args[1]) = moduleName.value;
+        OwnedVariant added;
+        hr = invokeReversed(modules.Get(), ids::kAdd, DISPATCH_METHOD, args, 2, &added.value);
+        VARIANT position;
+        V_VT(&position) = VT_I4;
+        V_I4(&position) = count + 1;
+        OwnedVariant item;
+        if (SUCCEEDED(hr))
+            hr = invokeReversed(modules.Get(), ids::kItem, DISPATCH_PROPERTYGET | DISPATCH_METHOD,
+                                &position, 1, &item.value);
+        ComPtr<IDispatch> module = dispatchOf(item.value);
+        if (SUCCEEDED(hr)) hr = module ? addCode(module.Get(), code) : E_NOINTERFACE;
+        SysFreeString(code);
+        if (FAILED(hr)) return hr;
+    }
+    return S_OK;
+}
+
+HRESULT BareEngines::loadFirstOnly(int slot, const std::wstring& dir, const wchar_t* pattern,
+                                   const wchar_t* prefix) {
+    if (readDirectoryEachTime_) readPluginDirValue();
+    const std::vector<std::wstring> names = listFiles(dir + pattern);
+    if (names.empty()) return S_OK;
+    if (readDirectoryEachTime_) readPluginDirValue();
+    BSTR code = readText(dir + prefix + names.front());
+    if (!code) return HRESULT_FROM_WIN32(ERROR_READ_FAULT);
+    HRESULT hr = addCode(controls_[slot].Get(), code);
+    SysFreeString(code);
+    return hr;
+}
+
+bool BareEngines::offer(IDispatch* target, bool byValue, BSTR* texts) {
+    IDispatch* reply = objects_.commandInfo.Get();
+    putText(reply, objects_.complete, empty_);
+    putText(reply, objects_.answer, empty_);
+
+    SAFEARRAYBOUND bound{2, 0};
+    SAFEARRAY* array = SafeArrayCreate(VT_VARIANT, 1, &bound);
+    if (array) {
+        VARIANT* elements = nullptr;
+        if (SUCCEEDED(SafeArrayAccessData(array, reinterpret_cast<void**>(&elements)))) {
+            for (int i = 0; i < 2; ++i) {
+                if (byValue) {
+                    V_VT(&elements[i]) = VT_BSTR;
+                    V_BSTR(&elements[i]) = SysAllocStringLen(texts[i], SysStringLen(texts[i]));
+                } else {
+                    V_VT(&elements[i]) = VT_BYREF | VT_BSTR;
+                    V_BSTRREF(&elements[i]) = &texts[i];
+                }
+            }
+            SafeArrayUnaccessData(array);
+        }
+        VARIANT args[2];  // last first: the parameter array by reference, the procedure name
+        V_VT(&args[0]) = VT_BYREF | VT_ARRAY | VT_VARIANT;
+        V_ARRAYREF(&args[0]) = &array;
+        V_VT(&args[1]) = VT_BSTR;
+        V_BSTR(&args[1]) = procedure_;
+        OwnedVariant ignored;
+        invokeReversed(target, ids::kRun, DISPATCH_METHOD, args, 2, &ignored.value);
+        SafeArrayDestroy(array);
+    }
+
+    OwnedVariant complete;
+    getMember(reply, objects_.complete, &complete.value);
+    const VARIANT& v = complete.value;
+    if (V_VT(&v) != VT_BSTR || SysStringLen(V_BSTR(&v)) != 4) return false;
+    return CompareStringOrdinal(V_BSTR(&v), 4, L"true", 4, TRUE) == CSTR_EQUAL;
+}
+
+bool BareEngines::parseCommand(BSTR command, BSTR argument, std::wstring& answer) {
+    // The pass works on private copies of the host's texts.
+    BSTR texts[2] = {SysAllocStringLen(command, SysStringLen(command)),
+                     SysAllocStringLen(argument, SysStringLen(argument))};
+    bool claimed = false;
+    for (int slot = 0; slot < 2 && !claimed; ++slot) {
+        HRESULT hr = S_OK;
+        ComPtr<IDispatch> modules = modulesOf(controls_[slot].Get(), &hr);
+        OwnedVariant walker;
+        if (SUCCEEDED(hr))
+            hr = invokeReversed(modules.Get(), DISPID_NEWENUM,
+                                DISPATCH_PROPERTYGET | DISPATCH_METHOD, nullptr, 0, &walker.value);
+        ComPtr<IEnumVARIANT> each;
+        if (SUCCEEDED(hr) &&
+            (V_VT(&walker.value) == VT_UNKNOWN || V_VT(&walker.value) == VT_DISPATCH) &&
+            V_UNKNOWN(&walker.value))
+            V_UNKNOWN(&walker.value)->QueryInterface(IID_PPV_ARGS(&each));
+        while (each && !claimed) {
+            OwnedVariant element;
+            ULONG fetched = 0;
+            if (each->Next(1, &element.value, &fetched) != S_OK || fetched == 0) break;
+            ComPtr<IDispatch> module = dispatchOf(element.value);
+            if (module) claimed = offer(module.Get(), kSlots[slot].argumentsByValue, texts);
+        }
+    }
+    for (int slot = 2; slot < 4 && !claimed; ++slot)
+        claimed = offer(controls_[slot].Get(), kSlots[slot].argumentsByValue, texts);
+
+    OwnedVariant result;
+    getMember(objects_.commandInfo.Get(), objects_.answer, &result.value);
+    answer = V_VT(&result.value) == VT_BSTR && V_BSTR(&result.value)
+                 ? std::wstring(V_BSTR(&result.value), SysStringLen(V_BSTR(&result.value)))
+                 : std::wstring();
+    SysFreeString(texts[0]);
+    SysFreeString(texts[1]);
+    return claimed;
+}
+
+}  // namespace tessarin::bench

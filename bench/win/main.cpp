@@ -1,0 +1,239 @@
+// tessarin_bench_wine: the plug-in against bare Script Control loops, in one process, the two
+// sides interleaved in rounds so that machine noise hits both alike.
+//   1. ParseCommand through clsPlugs (late-bound, as the host calls it) against a bare pass
+//      that makes the same Script Control calls, for 1, 10 and 100 VBScript modules and for
+//      1, 10 and 100 JScript modules that define ParseCommand and do not claim.
+//   2. Initialize with 100 script files (50 VBScript, 50 JScript, one .pl, one .py) against a
+//      bare listing, reading, decoding and AddCode of the same files into fresh controls.
+// Usage: tessarin_bench_wine [--rounds N] [--batch-ms M] [--profile]
+//   --profile also times the single steps the plug-in makes beyond the bare pass.
+#include <windows.h>
+
+#include <cstdio>
+#include <cwchar>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "hostdriver/box_watcher.h"
+#include "hostdriver/host_registry.h"
+#include "hostdriver/plugin_driver.h"
+#include "hostdriver/stand_in_objects.h"
+#include "win/bare_engines.h"
+#include "win/late_bound.h"
+#include "win/measure.h"
+#include "win/plugin_side.h"
+#include "win/profile.h"
+#include "win/script_tree.h"
+
+using namespace tessarin::bench;
+namespace hd = tessarin::hostdriver;
+using Microsoft::WRL::ComPtr;
+
+namespace {
+
+struct Options {
+    int rounds = 15;
+    double batchMillis = 40.0;
+    bool profile = false;
+};
+
+Options parse(int argc, wchar_t** argv) {
+    Options options;
+    for (int i = 1; i < argc; ++i) {
+        const bool hasValue = i + 1 < argc;
+        if (std::wcscmp(argv[i], L"--profile") == 0) options.profile = true;
+        if (hasValue && std::wcscmp(argv[i], L"--rounds") == 0) options.rounds = _wtoi(argv[++i]);
+        if (hasValue && std::wcscmp(argv[i], L"--batch-ms") == 0)
+            options.batchMillis = _wtof(argv[++i]);
+    }
+    if (options.rounds < 1) options.rounds = 1;
+    if (options.batchMillis <= 0) options.batchMillis = 40.0;
+    return options;
+}
+
+// A BSTR for the length of the program.
+struct Text {
+    BSTR value;
+    explicit Text(const std::wstring& text)
+        : value(SysAllocStringLen(text.data(), static_cast<UINT>(text.size()))) {}
+    ~Text() { SysFreeString(value); }
+};
+
+struct Case {
+    std::wstring label;
+    std::wstring folder;
+    TreeShape shape;
+    bool dispatch = true;
+    std::unique_ptr<PluginSide> plugin;
+    std::unique_ptr<BareEngines> bare;
+    int reps = 1;
+    long long bareCallsPerOperation = 0;
+    Comparison times;
+};
+
+int fail(const wchar_t* what, const std::wstring& detail = L"") {
+    std::fwprintf(stderr, L"tessarin_bench_wine: %ls%ls\n", what, detail.c_str());
+    return 1;
+}
+
+// The plug-in and the bare side built over one folder, then checked to give the same answers.
+bool setUp(Case& c, const EngineObjects& objects, IDispatch* messenger, IDispatch* window,
+           const Text& command, const Text& argument) {
+    if (!writeTree(c.folder, c.shape)) return fail(L"cannot write ", c.folder), false;
+    if (hd::setPluginDir(c.folder) != ERROR_SUCCESS) return fail(L"cannot set PluginDir"), false;
+    c.plugin = std::make_unique<PluginSide>();
+    if (FAILED(c.plugin->create())) return fail(L"cannot create Tessarin.clsPlugs"), false;
+    if (!c.plugin->initialize(messenger)) return fail(L"Initialize failed for ", c.label), false;
+    c.bare = std::make_unique<BareEngines>(objects);
+    if (FAILED(c.bare->initialize(c.folder)))
+        return fail(L"the bare loading failed for ", c.label), false;
+    if (!c.dispatch) return true;
+
+    // The last module of the language claims its own command on both sides, and the ordinary
+    // command passes every module unclaimed.
+    const wchar_t* language = c.shape.vbscripts ? L"vbs" : L"js";
+    const int last = c.shape.vbscripts ? c.shape.vbscripts : c.shape.jscripts;
+    Text claim(claimCommand(language, last));
+    const std::wstring expected = claimAnswer(language, last, L"some text");
+    std::wstring pluginAnswer, bareAnswer;
+    if (!c.plugin->parseCommand(claim.value, argument.value, window, &pluginAnswer) ||
+        pluginAnswer != expected)
+        return fail(L"the plug-in missed the claim: ", pluginAnswer), false;
+    if (!c.bare->parseCommand(claim.value, argument.value, bareAnswer) || bareAnswer != expected)
+        return fail(L"the bare pass missed the claim: ", bareAnswer), false;
+    if (c.plugin->parseCommand(command.value, argument.value, window, &pluginAnswer) ||
+        !pluginAnswer.empty())
+        return fail(L"the plug-in claimed an ordinary command"), false;
+    if (c.bare->parseCommand(command.value, argument.value, bareAnswer) || !bareAnswer.empty())
+        return fail(L"the bare pass claimed an ordinary command"), false;
+    return true;
+}
+
+void printRow(const Case& c) {
+    const Comparison& t = c.times;
+    std::wprintf(L"%-34ls %12.1f %12.1f %8.3f   %5.3f..%5.3f %10lld\n", c.label.c_str(),
+                 t.pluginMedian(), t.bareMedian(), t.ratio(), t.lowestRatio(), t.highestRatio(),
+                 c.bareCallsPerOperation);
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+    const Options options = parse(argc, argv);
+    hd::ComApartment apartment;
+    if (FAILED(apartment.result())) return fail(L"no COM apartment");
+    // The prefix may be the tests' one: what this program changes in its registry is put back.
+    const bool hadPerl = hd::standInEngineRegistered(hd::StandInEngine::PerlScript);
+    const bool hadPython = hd::standInEngineRegistered(hd::StandInEngine::Python);
+    const std::optional<std::wstring> oldDir = hd::readPluginDir();
+    if (hd::addStandInEngines() != ERROR_SUCCESS) return fail(L"cannot register the stand-ins");
+    // Nothing here should show a box; one that does is closed and counted, not waited on.
+    hd::BoxWatcher boxes;
+
+    ComPtr<hd::StandInObject> messenger = hd::StandInObject::messenger();
+    ComPtr<hd::StandInObject> window = hd::StandInObject::conversationWindow();
+    EngineObjects objects;
+    objects.messenger = messenger;
+    objects.helper = PropertyBag::create({L"publishing", L"comCount", L"tagCount"});
+    objects.commandInfo = PropertyBag::create({L"complete", L"sResult"});
+    objects.rNotify = PropertyBag::create({L"complete", L"sTextToSend"});
+    objects.complete = objects.commandInfo->idOf(L"complete");
+    objects.answer = objects.commandInfo->idOf(L"sResult");
+
+    const std::wstring root = makeScratchFolder(L"tessarin-bench");
+    std::vector<Case> cases;
+    for (bool vbs : {true, false})
+        for (int n : {1, 10, 100}) {
+            Case c;
+            c.label = std::wstring(L"ParseCommand, ") + std::to_wstring(n) +
+                      (vbs ? L" VBScript" : L" JScript") + (n == 1 ? L" module" : L" modules");
+            c.folder = root + L"\\" + (vbs ? L"vbs-" : L"js-") + std::to_wstring(n);
+            c.shape = vbs ? TreeShape{n, 0, true, true} : TreeShape{0, n, true, true};
+            cases.push_back(std::move(c));
+        }
+    {
+        Case c;
+        c.label = L"Initialize, 100 files (+.pl, .py)";
+        c.folder = root + L"\\init-100";
+        c.shape = TreeShape{50, 50, true, true};
+        c.dispatch = false;
+        cases.push_back(std::move(c));
+    }
+
+    Text command(L"/bench");
+    Text argument(L"some text");
+    for (Case& c : cases)
+        if (!setUp(c, objects, messenger.Get(), window.Get(), command, argument)) return 1;
+
+    // One operation of each side; the Initialize case's folder is the last PluginDir set.
+    auto pluginOp = [&](Case& c) {
+        if (c.dispatch)
+            c.plugin->parseCommand(command.value, argument.value, window.Get(), nullptr);
+        else
+            c.plugin->initialize(messenger.Get());
+    };
+    std::wstring ignored;
+    auto bareOp = [&](Case& c) {
+        if (c.dispatch)
+            c.bare->parseCommand(command.value, argument.value, ignored);
+        else
+            c.bare->initialize(c.folder);
+    };
+
+    for (Case& c : cases) {
+        const long long before = lateBoundCalls();
+        bareOp(c);
+        c.bareCallsPerOperation = lateBoundCalls() - before;
+        const double warm = timeBatch(3, [&] { pluginOp(c); });
+        c.reps = repsFor(warm, options.batchMillis, c.dispatch ? 5 : 2, 5000);
+    }
+
+    for (int round = 0; round < options.rounds; ++round)
+        for (Case& c : cases) {
+            // Each side goes first in every other round.
+            auto plugin = [&] {
+                c.times.plugin.push_back(timeBatch(c.reps, [&] { pluginOp(c); }));
+            };
+            auto bare = [&] { c.times.bare.push_back(timeBatch(c.reps, [&] { bareOp(c); })); };
+            if (round % 2) {
+                plugin();
+                bare();
+            } else {
+                bare();
+                plugin();
+            }
+        }
+
+    std::wprintf(
+        L"Tessarin under Wine: plug-in against bare Script Control calls, median of %d "
+        L"interleaved rounds\n",
+        options.rounds);
+    std::wprintf(L"%-34ls %12ls %12ls %8ls   %12ls %10ls\n", L"operation", L"plug-in us",
+                 L"bare us", L"ratio", L"round ratios", L"bare calls");
+    for (const Case& c : cases) printRow(c);
+    if (options.profile) {
+        const std::wstring empty = root + L"\\empty";
+        writeTree(empty, TreeShape{0, 0, false, false});
+        printProfile(objects, messenger.Get(), window.Get(), empty, cases.back().folder,
+                     options.batchMillis, options.rounds);
+        removeTree(empty);
+    }
+    std::wprintf(L"message boxes shown: %zu\n", boxes.boxes().size());
+
+    for (Case& c : cases) {
+        c.plugin->uninitialize();
+        c.plugin.reset();
+        c.bare.reset();
+        removeTree(c.folder);
+    }
+    RemoveDirectoryW(root.c_str());
+    if (oldDir)
+        hd::setPluginDir(*oldDir);
+    else
+        hd::deletePluginDir();
+    if (!hadPerl) hd::removeStandInEngine(hd::StandInEngine::PerlScript);
+    if (!hadPython) hd::removeStandInEngine(hd::StandInEngine::Python);
+    return boxes.boxes().empty() ? 0 : 1;
+}

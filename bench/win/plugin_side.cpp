@@ -1,0 +1,86 @@
+#include "win/plugin_side.h"
+
+#include <oleauto.h>
+
+#include "win/late_bound.h"
+
+namespace tessarin::bench {
+
+namespace {
+
+HRESULT lookUp(IDispatch* object, const wchar_t* name, DISPID* id) {
+    std::wstring copy = name;
+    LPOLESTR names[] = {copy.data()};
+    return object->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, id);
+}
+
+// A returned Boolean: exactly VT_BOOL true.
+bool isTrue(const VARIANT& value) {
+    return V_VT(&value) == VT_BOOL && V_BOOL(&value) == VARIANT_TRUE;
+}
+
+}  // namespace
+
+PluginSide::~PluginSide() {
+    object_.Reset();
+    SysFreeString(email_);
+    SysFreeString(result_);
+}
+
+HRESULT PluginSide::create() {
+    CLSID clsid{};
+    HRESULT hr = CLSIDFromProgID(L"Tessarin.clsPlugs", &clsid);
+    if (SUCCEEDED(hr))
+        hr = CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&object_));
+    if (SUCCEEDED(hr)) hr = lookUp(object_.Get(), L"Initialize", &initialize_);
+    if (SUCCEEDED(hr)) hr = lookUp(object_.Get(), L"ParseCommand", &parseCommand_);
+    if (SUCCEEDED(hr)) hr = lookUp(object_.Get(), L"Uninitialize", &uninitialize_);
+    if (!email_) email_ = SysAllocString(L"bench@example.com");
+    return hr;
+}
+
+bool PluginSide::initialize(IDispatch* messenger) {
+    VARIANT args[3];  // last first: oMessenger, sUserEmail, nVersion
+    V_VT(&args[0]) = VT_DISPATCH;
+    V_DISPATCH(&args[0]) = messenger;
+    V_VT(&args[1]) = VT_BSTR;
+    V_BSTR(&args[1]) = email_;
+    V_VT(&args[2]) = VT_I4;
+    V_I4(&args[2]) = 3;
+    VARIANT result;
+    VariantInit(&result);
+    HRESULT hr = invokeReversed(object_.Get(), initialize_, DISPATCH_METHOD, args, 3, &result);
+    bool done = SUCCEEDED(hr) && isTrue(result);
+    VariantClear(&result);
+    return done;
+}
+
+bool PluginSide::parseCommand(BSTR command, BSTR argument, IDispatch* window,
+                              std::wstring* answer) {
+    VARIANT args[4];  // last first: sResult, oConversationWnd, sCommandArg, sCommand
+    V_VT(&args[0]) = VT_BYREF | VT_BSTR;
+    V_BSTRREF(&args[0]) = &result_;
+    V_VT(&args[1]) = VT_DISPATCH;
+    V_DISPATCH(&args[1]) = window;
+    V_VT(&args[2]) = VT_BSTR;
+    V_BSTR(&args[2]) = argument;
+    V_VT(&args[3]) = VT_BSTR;
+    V_BSTR(&args[3]) = command;
+    VARIANT result;
+    VariantInit(&result);
+    HRESULT hr = invokeReversed(object_.Get(), parseCommand_, DISPATCH_METHOD, args, 4, &result);
+    bool claimed = SUCCEEDED(hr) && isTrue(result);
+    VariantClear(&result);
+    if (answer) answer->assign(result_ ? result_ : L"", result_ ? SysStringLen(result_) : 0);
+    return claimed;
+}
+
+void PluginSide::uninitialize() {
+    if (!object_) return;
+    VARIANT result;
+    VariantInit(&result);
+    invokeReversed(object_.Get(), uninitialize_, DISPATCH_METHOD, nullptr, 0, &result);
+    VariantClear(&result);
+}
+
+}  // namespace tessarin::bench

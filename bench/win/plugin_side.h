@@ -1,0 +1,38 @@
+// The plug-in side: one clsPlugs object created by its ProgID and called late-bound as the
+// host calls it, each method's DISPID looked up by name once and then invoked directly.
+#pragma once
+
+#include <windows.h>
+#include <oaidl.h>
+#include <wrl/client.h>
+
+#include <string>
+
+namespace tessarin::bench {
+
+class PluginSide {
+  public:
+    PluginSide() = default;
+    ~PluginSide();
+    PluginSide(const PluginSide&) = delete;
+    PluginSide& operator=(const PluginSide&) = delete;
+
+    // CLSIDFromProgID, CoCreateInstance and the name lookups.
+    HRESULT create();
+    // Initialize(nVersion, sUserEmail, oMessenger): its Boolean result, false on a failed call.
+    bool initialize(IDispatch* messenger);
+    // ParseCommand(sCommand, sCommandArg, oConversationWnd, sResult): the Boolean result and
+    // the answer, which lands in a BSTR the caller keeps from call to call as a host does.
+    bool parseCommand(BSTR command, BSTR argument, IDispatch* window, std::wstring* answer);
+    void uninitialize();
+
+  private:
+    Microsoft::WRL::ComPtr<IDispatch> object_;
+    DISPID initialize_ = DISPID_UNKNOWN;
+    DISPID parseCommand_ = DISPID_UNKNOWN;
+    DISPID uninitialize_ = DISPID_UNKNOWN;
+    BSTR email_ = nullptr;
+    BSTR result_ = nullptr;
+};
+
+}  // namespace tessarin::bench

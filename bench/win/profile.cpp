@@ -1,0 +1,320 @@
+#include "win/profile.h"
+
+#include <oleauto.h>
+
+#include <cstdio>
+#include <string>
+
+#include "hostdriver/host_registry.h"
+#include "hostdriver/stand_in_objects.h"
+#include "win/late_bound.h"
+#include "win/measure.h"
+#include "win/plugin_side.h"
+#include "win/script_ids.h"
+
+namespace tessarin::bench {
+
+using Microsoft::WRL::ComPtr;
+
+namespace {
+
+constexpr CLSID kScriptControl = {
+    0x0E59F1D5, 0x1FBE, 0x11D0, {0x8F, 0xF2, 0x00, 0xA0, 0xD1, 0x00, 0x38, 0xBC}};
+constexpr DISPID kError = 0x5E3;
+constexpr DISPID kNumber = 0xC9;
+constexpr DISPID kSource = 0xCA;
+constexpr DISPID kDescription = 0xCB;
+
+// A failure as the plug-in's core carries one: a number and two texts.
+struct StepFailure {
+    int number;
+    std::u16string description;
+    std::u16string source;
+};
+
+[[noreturn]] __attribute__((noinline)) void throwFailure(int number) {
+    throw StepFailure{number, u"Object doesn't support this property or method", u"Tessarin"};
+}
+
+__attribute__((noinline)) void catchFailure(int number) noexcept {
+    try {
+        throwFailure(number);
+    } catch (...) {
+    }
+}
+
+// A throw caught by a handler that does its cleaning up and throws the failure on.
+__attribute__((noinline)) void rethrowFailure(int number) {
+    try {
+        throwFailure(number);
+    } catch (...) {
+        throw;
+    }
+}
+
+__attribute__((noinline)) void catchRethrown(int number) noexcept {
+    try {
+        rethrowFailure(number);
+    } catch (...) {
+    }
+}
+
+// A throw that passes five frames, each with a local to destroy on the way, as a failure of a
+// control call unwinds through the plug-in's layers.
+struct Local {
+    std::u16string text = u"a local with a destructor";
+    ~Local() { text.clear(); }
+};
+
+__attribute__((noinline)) void throughFrames(int depth) {
+    if (depth < 0) return;
+    Local local;
+    if (depth > 0)
+        throughFrames(depth - 1);
+    else
+        throwFailure(438);
+    local.text.push_back(u'.');
+}
+
+__attribute__((noinline)) void catchThroughFrames() noexcept {
+    try {
+        throughFrames(5);
+    } catch (...) {
+    }
+}
+
+void* volatile g_sink = nullptr;
+
+// A VBScript control whose global module has no ParseCommand.
+ComPtr<IDispatch> emptyControl(ComPtr<IDispatch>* globalModule) {
+    ComPtr<IDispatch> control;
+    if (FAILED(CoCreateInstance(kScriptControl, nullptr, CLSCTX_INPROC_SERVER,
+                                IID_PPV_ARGS(&control))))
+        return nullptr;
+    BSTR language = SysAllocString(L"vbscript");
+    VARIANT arg;
+    V_VT(&arg) = VT_BSTR;
+    V_BSTR(&arg) = language;
+    invokeReversed(control.Get(), ids::kLanguage, DISPATCH_PROPERTYPUT, &arg, 1, nullptr);
+    SysFreeString(language);
+    VARIANT modules, item, position;
+    VariantInit(&modules);
+    VariantInit(&item);
+    getMember(control.Get(), ids::kModules, &modules);
+    ComPtr<IDispatch> collection = dispatchOf(modules);
+    V_VT(&position) = VT_I4;
+    V_I4(&position) = 1;
+    if (collection)
+        invokeReversed(collection.Get(), ids::kItem, DISPATCH_PROPERTYGET | DISPATCH_METHOD,
+                       &position, 1, &item);
+    *globalModule = dispatchOf(item);
+    VariantClear(&modules);
+    VariantClear(&item);
+    return control;
+}
+
+void failingRun(IDispatch* module, BSTR procedure, BSTR* texts) {
+    SAFEARRAYBOUND bound{2, 0};
+    SAFEARRAY* array = SafeArrayCreate(VT_VARIANT, 1, &bound);
+    VARIANT* elements = nullptr;
+    SafeArrayAccessData(array, reinterpret_cast<void**>(&elements));
+    for (int i = 0; i < 2; ++i) {
+        V_VT(&elements[i]) = VT_BYREF | VT_BSTR;
+        V_BSTRREF(&elements[i]) = &texts[i];
+    }
+    SafeArrayUnaccessData(array);
+    VARIANT args[2];
+    V_VT(&args[0]) = VT_BYREF | VT_ARRAY | VT_VARIANT;
+    V_ARRAYREF(&args[0]) = &array;
+    V_VT(&args[1]) = VT_BSTR;
+    V_BSTR(&args[1]) = procedure;
+    VARIANT result;
+    VariantInit(&result);
+    invokeReversed(module, ids::kRun, DISPATCH_METHOD, args, 2, &result);
+    VariantClear(&result);
+    SafeArrayDestroy(array);
+}
+
+// The plug-in's reading of the control's error object after a failed call.
+void readError(IDispatch* control) {
+    VARIANT error;
+    VariantInit(&error);
+    getMember(control, kError, &error);
+    ComPtr<IDispatch> object = dispatchOf(error);
+    VariantClear(&error);
+    if (!object) return;
+    for (DISPID id : {kNumber, kDescription, kSource}) {
+        VARIANT value;
+        VariantInit(&value);
+        getMember(object.Get(), id, &value);
+        VariantClear(&value);
+    }
+}
+
+template <class Operation>
+double medianTime(int rounds, double batchMillis, Operation&& operation) {
+    const double warm = timeBatch(3, operation);
+    const int reps = repsFor(warm, batchMillis, 5, 200000);
+    std::vector<double> times;
+    for (int i = 0; i < rounds; ++i) times.push_back(timeBatch(reps, operation));
+    return median(times);
+}
+
+// Two operations timed in alternating batches, so that noise hits both alike.
+template <class First, class Second>
+Comparison interleaved(int rounds, double batchMillis, First&& first, Second&& second) {
+    const int firstReps = repsFor(timeBatch(2, first), batchMillis, 3, 200000);
+    const int secondReps = repsFor(timeBatch(2, second), batchMillis, 3, 200000);
+    Comparison out;
+    for (int i = 0; i < rounds; ++i) {
+        if (i % 2) out.plugin.push_back(timeBatch(firstReps, first));
+        out.bare.push_back(timeBatch(secondReps, second));
+        if (!(i % 2)) out.plugin.push_back(timeBatch(firstReps, first));
+    }
+    return out;
+}
+
+void line(const wchar_t* step, double micros) {
+    std::wprintf(L"  %-62ls %9.2f us\n", step, micros);
+}
+
+// The plug-in's own Helper, CommandInfo and RNotify, handed out by a script that stores them
+// in a messenger of the bench's own while the plug-in loads it.
+struct PluginObjects {
+    ComPtr<IDispatch> helper, commandInfo, rNotify;
+};
+
+PluginObjects grabPluginObjects(PluginSide& plugin, const std::wstring& folder) {
+    PluginObjects out;
+    ComPtr<PropertyBag> messenger = PropertyBag::create(
+        {L"grabHelper", L"grabCommandInfo", L"grabRNotify"}, &hostdriver::kMessengerIid);
+    const std::string code =
+        "Set MSN.grabHelper = Helper\r\nSet MSN.grabCommandInfo = CommandInfo\r\n"
+        "Set MSN.grabRNotify = RNotify\r\n";
+    CreateDirectoryW(folder.c_str(), nullptr);
+    CreateDirectoryW((folder + L"\\vbscripts").c_str(), nullptr);
+    const std::wstring file = folder + L"\\vbscripts\\grab.vbs";
+    HANDLE h = CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return out;
+    DWORD written = 0;
+    WriteFile(h, code.data(), static_cast<DWORD>(code.size()), &written, nullptr);
+    CloseHandle(h);
+    if (hostdriver::setPluginDir(folder) == ERROR_SUCCESS && SUCCEEDED(plugin.create()) &&
+        plugin.initialize(messenger.Get())) {
+        out.helper = messenger->object(messenger->idOf(L"grabHelper"));
+        out.commandInfo = messenger->object(messenger->idOf(L"grabCommandInfo"));
+        out.rNotify = messenger->object(messenger->idOf(L"grabRNotify"));
+    }
+    DeleteFileW(file.c_str());
+    RemoveDirectoryW((folder + L"\\vbscripts").c_str());
+    RemoveDirectoryW(folder.c_str());
+    return out;
+}
+
+// The bare loading of the 100 files, once with the bench's own objects as Helper, CommandInfo
+// and RNotify and once with the plug-in's: what the engines do with richer named objects.
+void printWithPluginObjects(const EngineObjects& objects, const std::wstring& emptyFolder,
+                            const std::wstring& fullFolder, double batchMillis, int rounds) {
+    PluginSide plugin;
+    const PluginObjects grabbed = grabPluginObjects(plugin, emptyFolder + L"-grab");
+    if (!grabbed.helper || !grabbed.commandInfo || !grabbed.rNotify) {
+        std::wprintf(L"  (the plug-in's own objects could not be obtained)\n");
+        return;
+    }
+    EngineObjects theirs = objects;
+    theirs.helper = grabbed.helper;
+    theirs.commandInfoShown = grabbed.commandInfo;
+    theirs.rNotify = grabbed.rNotify;
+    BareEngines own(objects);
+    BareEngines withPlugin(theirs);
+    const Comparison loads = interleaved(
+        rounds, batchMillis, [&] { withPlugin.initialize(fullFolder); },
+        [&] { own.initialize(fullFolder); });
+    line(L"bare initialize of the 100 files, the bench's own named objects", loads.bareMedian());
+    line(L"the same with the plug-in's Helper, CommandInfo and RNotify", loads.pluginMedian());
+    hostdriver::setPluginDir(fullFolder);
+}
+
+}  // namespace
+
+void printProfile(const EngineObjects& objects, IDispatch* messenger, IDispatch* window,
+                  const std::wstring& emptyFolder, const std::wstring& fullFolder,
+                  double batchMillis, int rounds) {
+    std::wprintf(L"Cost of single steps (median of %d batches):\n", rounds);
+    ComPtr<IDispatch> global;
+    ComPtr<IDispatch> control = emptyControl(&global);
+    BSTR procedure = SysAllocString(L"ParseCommand");
+    BSTR texts[2] = {SysAllocString(L"/bench"), SysAllocString(L"some text")};
+    if (control && global) {
+        line(L"Run of a procedure the module lacks (fails)",
+             medianTime(rounds, batchMillis, [&] { failingRun(global.Get(), procedure, texts); }));
+        line(L"reading the control's Error object (Error, Number, Description, Source)",
+             medianTime(rounds, batchMillis, [&] { readError(control.Get()); }));
+        line(L"one late-bound put of a text on the bench's reply object",
+             medianTime(rounds, batchMillis,
+                        [&] { putText(objects.commandInfo.Get(), objects.complete, texts[0]); }));
+    }
+    line(L"a C++ throw and catch of a failure (number and two texts)",
+         medianTime(rounds, batchMillis, [] { catchFailure(438); }));
+    line(L"the same throw caught, rethrown by a catch-all and caught again",
+         medianTime(rounds, batchMillis, [] { catchRethrown(438); }));
+    line(L"a throw through five frames that each destroy a local, caught",
+         medianTime(rounds, batchMillis, [] { catchThroughFrames(); }));
+    line(L"operator new and delete of 32 bytes", medianTime(rounds, batchMillis, [] {
+             g_sink = ::operator new(32);
+             ::operator delete(g_sink);
+         }));
+    line(L"reading PluginDir from the registry (RegOpenKeyA, RegQueryValueExA, RegCloseKey)",
+         medianTime(rounds, batchMillis, [] { readPluginDirValue(); }));
+    line(L"CLSIDFromProgID of \"Perlscript\"", medianTime(rounds, batchMillis, [] {
+             CLSID clsid;
+             CLSIDFromProgID(L"Perlscript", &clsid);
+         }));
+    line(L"SysAllocStringLen and SysFreeString of a 9-character text",
+         medianTime(rounds, batchMillis, [&] { SysFreeString(SysAllocStringLen(texts[1], 9)); }));
+
+    // Both sides over the folders with no script: only failing runs and the pass's frame.
+    if (hostdriver::setPluginDir(emptyFolder) == ERROR_SUCCESS) {
+        PluginSide plugin;
+        BareEngines bare(objects);
+        if (SUCCEEDED(plugin.create()) && plugin.initialize(messenger) &&
+            SUCCEEDED(bare.initialize(emptyFolder))) {
+            std::wstring answer;
+            const Comparison loading = interleaved(
+                rounds, batchMillis, [&] { plugin.initialize(messenger); },
+                [&] { bare.initialize(emptyFolder); });
+            line(L"plug-in Initialize with no script file", loading.pluginMedian());
+            line(L"bare initialize with no script file", loading.bareMedian());
+            const Comparison passes = interleaved(
+                rounds, batchMillis,
+                [&] { plugin.parseCommand(texts[0], texts[1], window, nullptr); },
+                [&] { bare.parseCommand(texts[0], texts[1], answer); });
+            line(L"plug-in ParseCommand with no script (4 failing runs)", passes.pluginMedian());
+            line(L"bare pass with no script (4 failing runs)", passes.bareMedian());
+            plugin.uninitialize();
+            line(L"plug-in Uninitialize with nothing held (a host call doing no work)",
+                 medianTime(rounds, batchMillis, [&] { plugin.uninitialize(); }));
+            line(L"plug-in ParseCommand after Uninitialize (no engine, no run)",
+                 medianTime(rounds, batchMillis,
+                            [&] { plugin.parseCommand(texts[0], texts[1], window, nullptr); }));
+        }
+    }
+    // The bare loading of the 100 files with and without the plug-in's registry reads.
+    if (hostdriver::setPluginDir(fullFolder) == ERROR_SUCCESS) {
+        BareEngines once(objects);
+        BareEngines each(objects);
+        each.readDirectoryEachTime(true);
+        const Comparison reads = interleaved(
+            rounds, batchMillis, [&] { each.initialize(fullFolder); },
+            [&] { once.initialize(fullFolder); });
+        line(L"bare initialize of the 100 files, folder taken once", reads.bareMedian());
+        line(L"the same, reading PluginDir before every listing and path", reads.pluginMedian());
+    }
+    printWithPluginObjects(objects, emptyFolder, fullFolder, batchMillis, rounds);
+    SysFreeString(procedure);
+    SysFreeString(texts[0]);
+    SysFreeString(texts[1]);
+}
+
+}  // namespace tessarin::bench
