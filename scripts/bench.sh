@@ -25,17 +25,7 @@ cmake --build "$native" -j "$jobs" --target tessarin_bench_registry >&2
 
 echo
 echo "== plug-in against bare Script Control loops (Wine, $windows)"
-# Until the top-level project adds bench/win itself, it is added through a project hook.
-hook=()
-if grep -q 'bench/win' CMakeLists.txt; then
-    hook=(-UCMAKE_PROJECT_Tessarin_INCLUDE)
-else
-    mkdir -p "$windows"
-    echo "add_subdirectory(\${CMAKE_SOURCE_DIR}/bench/win \${CMAKE_BINARY_DIR}/bench/win)" \
-        >"$windows/bench-hook.cmake"
-    hook=(-DCMAKE_PROJECT_Tessarin_INCLUDE="$windows/bench-hook.cmake")
-fi
-cmake --preset windows -B "$windows" "${hook[@]}" >/dev/null
+cmake --preset windows -B "$windows" >/dev/null
 cmake --build "$windows" -j "$jobs" --target Tessarin tessarin_bench_wine >&2
 prefix=$windows/wineprefix
 scripts/wine-prefix.sh "$prefix" "$windows/src/comserver/Tessarin.dll" >&2
