@@ -12,6 +12,9 @@ cmake --preset native >/dev/null
 cmake --build --preset native -j "$jobs"
 ctest --preset native -j "$jobs"
 
+echo "== short fuzz run of the portable core (libFuzzer, sanitizers)"
+scripts/fuzz.sh 20
+
 echo "== Windows build and tests under Wine"
 cmake --preset windows >/dev/null
 cmake --build --preset windows -j "$jobs"

@@ -70,7 +70,10 @@ FakeFileSystem::Entry* FakeFileSystem::find(const Text& path) {
 }
 
 void FakeFileSystem::remove(const Text& path) {
-    auto [folder, name] = splitPath(path);
+    // Plain variables: older compilers refuse structured bindings captured by a lambda.
+    const auto split = splitPath(path);
+    const auto& folder = split.first;
+    const auto& name = split.second;
     std::erase_if(entries_, [&](const Entry& entry) {
         return entry.folderKey == folder && lowerAscii(entry.name) == lowerAscii(name);
     });
