@@ -1,0 +1,187 @@
+// A host that calls the plug-in again while one of its message boxes is open: a script's DoMsg
+// box or a script error report pumps messages, and the host shuts the plug-in down and starts
+// it again from inside. The outer call must end normally and the plug-in keep working.
+#include <string>
+
+#include "e2e_fixture.h"
+
+namespace tessarin::e2e {
+namespace {
+
+const char kJsClaim[] =
+    "function ParseCommand(c, a) {\n"
+    "    if (c == \"js\") { CommandInfo.sResult = \"js answer\"; CommandInfo.complete = \"true\"; "
+    "}\n"
+    "}\n";
+
+const char kVbsCommands[] =
+    "Sub GetPublishInfo()\n"
+    "    Helper.AddCommand \"before\", \"/before\", \"\"\n"
+    "    Helper.DoMsg \"publishing\"\n"
+    "    Helper.AddCommand \"after\", \"/after\", \"\"\n"
+    "End Sub\n"
+    "Sub ParseCommand(sCommand, sCommandArg)\n"
+    "    Select Case sCommand\n"
+    "    Case \"msg\"\n"
+    "        Helper.DoMsg \"in command\"\n"
+    "        CommandInfo.sResult = \"after the box\"\n"
+    "        CommandInfo.complete = \"true\"\n"
+    "    Case \"fail\"\n"
+    "        Err.Raise 1000, \"src\", \"desc\"\n"
+    "    Case \"plain\"\n"
+    "        CommandInfo.sResult = \"plain\"\n"
+    "        CommandInfo.complete = \"true\"\n"
+    "    End Select\n"
+    "End Sub\n";
+
+class ReentryTest : public PluginTest {
+  protected:
+    // Queues a shut-down and a new start-up for the next box that opens.
+    void restartInNextBox() {
+        boxes_.whileNextBoxOpen([this] {
+            nestedUninit_ = plugin_.Uninitialize();
+            nestedInit_ = initialize();
+        });
+    }
+
+    void expectNestedCallsRan() {
+        EXPECT_EQ(boxes_.pendingActions(), 0u);
+        EXPECT_TRUE(nestedUninit_.ok()) << nestedUninit_.describe();
+        EXPECT_TRUE(nestedUninit_.result.isEmpty());
+        EXPECT_TRUE(nestedInit_.ok()) << nestedInit_.describe();
+        EXPECT_TRUE(nestedInit_.result.isTrue()) << nestedInit_.result.describe();
+    }
+
+    void expectWorking() {
+        EXPECT_EQ(command(L"plain").text, L"plain");
+        EXPECT_EQ(command(L"js").text, L"js answer");
+        Published info = publish();
+        EXPECT_TRUE(info.call.result.isTrue()) << info.call.describe();
+    }
+
+    CallResult nestedUninit_;
+    CallResult nestedInit_;
+};
+
+TEST_F(ReentryTest, RestartFromABoxShownWhileLoading) {
+    writeScript(L"vbscripts\\a.vbs", std::string("Helper.DoMsg \"loading\"\n") + kVbsCommands);
+    writeScript(L"jscripts\\b.js", kJsClaim);
+    restartInNextBox();
+
+    CallResult outer = initialize();
+    ASSERT_TRUE(outer.ok()) << outer.describe();
+    EXPECT_TRUE(outer.result.isTrue()) << outer.result.describe();
+    expectNestedCallsRan();
+    // The outer and the nested start-up each ran the top-level code once.
+    ASSERT_EQ(boxes_.boxes().size(), 2u);
+    EXPECT_EQ(boxes_.boxes()[0].text, L"loading");
+    EXPECT_EQ(boxes_.boxes()[1].text, L"loading");
+
+    boxes_.clear();
+    EXPECT_EQ(command(L"plain").text, L"plain");
+    EXPECT_EQ(command(L"js").text, L"js answer");
+    EXPECT_TRUE(boxes_.boxes().empty());
+}
+
+TEST_F(ReentryTest, RestartFromADoMsgBoxInsideACommand) {
+    writeScript(L"vbscripts\\a.vbs", kVbsCommands);
+    writeScript(L"jscripts\\b.js", kJsClaim);
+    ASSERT_TRUE(initialize().result.isTrue());
+    restartInNextBox();
+
+    Answer answer = command(L"msg");
+    ASSERT_TRUE(answer.call.ok()) << answer.call.describe();
+    expectNestedCallsRan();
+    // The script goes on after its box and its answer reaches the host.
+    EXPECT_TRUE(answer.claimed());
+    EXPECT_EQ(answer.text, L"after the box");
+    ASSERT_EQ(boxes_.boxes().size(), 1u);
+    EXPECT_EQ(boxes_.boxes()[0].text, L"in command");
+
+    expectWorking();
+    boxes_.clear();
+    EXPECT_EQ(command(L"msg").text, L"after the box");
+}
+
+TEST_F(ReentryTest, RestartFromAScriptErrorReport) {
+    writeScript(L"vbscripts\\a.vbs", kVbsCommands);
+    writeScript(L"jscripts\\b.js", kJsClaim);
+    ASSERT_TRUE(initialize().result.isTrue());
+    restartInNextBox();
+
+    Answer answer = command(L"fail");
+    ASSERT_TRUE(answer.call.ok()) << answer.call.describe();
+    expectNestedCallsRan();
+    EXPECT_TRUE(answer.call.result.isFalse()) << answer.call.result.describe();
+    ASSERT_EQ(boxes_.boxes().size(), 1u);
+    EXPECT_EQ(boxes_.boxes()[0].title, L"Error from script.");
+
+    // Neither the old engine's error nor the new engines report anything more.
+    boxes_.clear();
+    EXPECT_EQ(command(L"plain").text, L"plain");
+    EXPECT_EQ(command(L"js").text, L"js answer");
+    EXPECT_TRUE(boxes_.boxes().empty());
+    expectWorking();
+}
+
+TEST_F(ReentryTest, RestartFromABoxWhilePublishing) {
+    writeScript(L"vbscripts\\a.vbs", kVbsCommands);
+    writeScript(L"jscripts\\b.js", kJsClaim);
+    ASSERT_TRUE(initialize().result.isTrue());
+    restartInNextBox();
+
+    Published info = publish();
+    ASSERT_TRUE(info.call.ok()) << info.call.describe();
+    expectNestedCallsRan();
+    EXPECT_TRUE(info.call.result.isTrue());
+    EXPECT_EQ(info.name, L"Tessarin");
+    // The counts the host is given must be those of the table it then reads the entries from:
+    // every index below the count is served, and (entry 1 always exists) no index past it.
+    EXPECT_GE(info.commands, 1);
+    for (long i = 1; i < info.commands; ++i) {
+        Entry entry = commandEntry(i);
+        EXPECT_TRUE(entry.call.ok())
+            << "index " << i << " of " << info.commands << ": " << entry.call.describe();
+    }
+    if (info.commands > 1) EXPECT_FALSE(commandEntry(info.commands).call.ok());
+    expectWorking();
+}
+
+// Only the shut-down, with no new start-up: the outer start-up still ends normally, and the
+// plug-in starts again when the host asks.
+TEST_F(ReentryTest, ShutDownFromABoxShownWhileLoading) {
+    writeScript(L"vbscripts\\a.vbs", std::string("Helper.DoMsg \"loading\"\n") + kVbsCommands);
+    writeScript(L"jscripts\\b.js", kJsClaim);
+    boxes_.whileNextBoxOpen([this] { nestedUninit_ = plugin_.Uninitialize(); });
+
+    CallResult outer = initialize();
+    ASSERT_TRUE(outer.ok()) << outer.describe();
+    // The loading ran to its end in the engines it started with; the host's shut-down stays
+    // in force, so nothing answers until the next start-up.
+    EXPECT_TRUE(outer.result.isTrue()) << outer.result.describe();
+    EXPECT_EQ(boxes_.pendingActions(), 0u);
+    EXPECT_TRUE(nestedUninit_.result.isEmpty()) << nestedUninit_.describe();
+    EXPECT_FALSE(command(L"plain").claimed());
+
+    ASSERT_TRUE(initialize().result.isTrue());
+    expectWorking();
+}
+
+// A second command from inside the first one's box: each call gets its own answer.
+TEST_F(ReentryTest, AnotherCommandFromABoxInsideACommand) {
+    writeScript(L"vbscripts\\a.vbs", kVbsCommands);
+    writeScript(L"jscripts\\b.js", kJsClaim);
+    ASSERT_TRUE(initialize().result.isTrue());
+    Answer inner;
+    boxes_.whileNextBoxOpen([&] { inner = command(L"js"); });
+
+    Answer outer = command(L"msg");
+    EXPECT_EQ(boxes_.pendingActions(), 0u);
+    EXPECT_TRUE(inner.claimed()) << inner.call.describe();
+    EXPECT_EQ(inner.text, L"js answer");
+    EXPECT_TRUE(outer.claimed()) << outer.call.describe();
+    EXPECT_EQ(outer.text, L"after the box");
+}
+
+}  // namespace
+}  // namespace tessarin::e2e
