@@ -17,16 +17,15 @@ bool PlugCore::GetPublishInfo(Text& sPluginName, std::int32_t& nCommandCount,
     // Held for the whole call: a nested call made while a script runs may clear or replace
     // the members, and what this call runs and reads must stay alive.
     const Engines held = engines();
-    std::shared_ptr<Helper> table;
-    skipOnFailure([&] { table = helper(); });
-
+    // The switch and the counts belong to the Helper the member holds at each step: a nested
+    // restart replaces it, and the host then reads the entries of the new one.
     const auto publishIn = [&](auto&& run) {
-        skipOnFailure([&] { need(table).publishing = true; });
+        skipOnFailure([&] { helper()->publishing = true; });
         skipOnFailure([&] {
             ScriptArguments none;
             run(none);
         });
-        skipOnFailure([&] { need(table).publishing = false; });
+        skipOnFailure([&] { helper()->publishing = false; });
     };
 
     for (Slot slot : {Slot::Vbs, Slot::Js}) {
@@ -42,8 +41,8 @@ bool PlugCore::GetPublishInfo(Text& sPluginName, std::int32_t& nCommandCount,
     }
 
     skipOnFailure([&] { sPluginName = kPluginName; });
-    skipOnFailure([&] { nCommandCount = need(table).comCount; });
-    skipOnFailure([&] { nTagCount = need(table).tagCount; });
+    skipOnFailure([&] { nCommandCount = helper()->comCount; });
+    skipOnFailure([&] { nTagCount = helper()->tagCount; });
     return true;
 }
 

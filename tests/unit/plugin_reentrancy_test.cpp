@@ -1,6 +1,7 @@
 // A script's message box runs a message loop, so the host may call in again before the call
 // that ran the script returns: shut-down, start-up, even the release of the plug-in object.
 // The outer call must end normally with what it holds.
+#include <algorithm>
 #include <functional>
 
 #include "plugin_test_fixture.h"
@@ -87,7 +88,15 @@ TEST_F(ReentrancyTest, ShutDownAndStartUpDuringPublishing) {
         std::int32_t commands = 0, tags = 0;
         EXPECT_TRUE(plugs->GetPublishInfo(name, commands, tags));
         EXPECT_EQ(name, u"Tessarin");
-        EXPECT_GE(commands, 5);
+        // The counts describe the table the host reads next, even after a restart.
+        ASSERT_GE(commands, 1);
+        Text entryName, value, help;
+        for (std::int32_t i = 1; i < commands; ++i)
+            EXPECT_NO_THROW(plugs->GetPublishCommandInfo(i, entryName, value, help)) << i;
+        // Entry 1 always exists, so the first index past the table is at least 2.
+        EXPECT_THROW(
+            plugs->GetPublishCommandInfo(std::max(commands, 2), entryName, value, help), Failure)
+            << commands;
     }
     allReleased(1);
     Text name;
