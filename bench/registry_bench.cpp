@@ -94,4 +94,16 @@ BENCHMARK(BM_AddCommand)->Arg(1'000)->Arg(10'000)->Arg(100'000)->Unit(benchmark:
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    // Freed memory stays with the process, so every size runs on pages it has touched before.
+    // Otherwise the allocator hands the largest tables back to the system after each run and
+    // that size alone pays the kernel's first-touch page faults on every iteration, which is
+    // the system's cost of fresh memory, not the table's.
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
+    mallopt(M_MMAP_THRESHOLD, 1 << 30);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
