@@ -10,7 +10,38 @@
 
 namespace tessarin::com {
 
-class ComCommandInfo final : public AutomationObject<_CommandTagCls>,
+// Both reply objects hold texts only. A script that assigns a Boolean gets the text a script
+// author expects, "True" or "False", where the standard conversion would store "-1" or "0"; so
+// `CommandInfo.complete = True` claims a call. Everything else converts as usual.
+template <class Interface>
+class ReplyObject : public AutomationObject<Interface> {
+  public:
+    HRESULT STDMETHODCALLTYPE Invoke(DISPID member, REFIID iid, LCID locale, WORD flags,
+                                     DISPPARAMS* params, VARIANT* result, EXCEPINFO* exception,
+                                     UINT* argError) override {
+        VARIANT text;
+        VariantInit(&text);
+        DISPPARAMS local{};
+        DISPPARAMS* used = params;
+        if ((flags & DISPATCH_PROPERTYPUT) && params && params->cArgs == 1 && params->rgvarg) {
+            VARIANT plain;
+            VariantInit(&plain);
+            if (SUCCEEDED(VariantCopyInd(&plain, &params->rgvarg[0])) && V_VT(&plain) == VT_BOOL &&
+                SUCCEEDED(VariantChangeType(&text, &plain, VARIANT_ALPHABOOL, VT_BSTR))) {
+                local = *params;
+                local.rgvarg = &text;
+                used = &local;
+            }
+            VariantClear(&plain);
+        }
+        HRESULT hr = AutomationObject<Interface>::Invoke(member, iid, locale, flags, used, result,
+                                                         exception, argError);
+        VariantClear(&text);
+        return hr;
+    }
+};
+
+class ComCommandInfo final : public ReplyObject<_CommandTagCls>,
                              public tessarin::CommandTagCls,
                              public win::DispatchSource {
   public:
@@ -22,7 +53,7 @@ class ComCommandInfo final : public AutomationObject<_CommandTagCls>,
     HRESULT STDMETHODCALLTYPE put_complete(BSTR value) override;
 };
 
-class ComRNotify final : public AutomationObject<_rNotifyCls>,
+class ComRNotify final : public ReplyObject<_rNotifyCls>,
                          public tessarin::rNotifyCls,
                          public win::DispatchSource {
   public:

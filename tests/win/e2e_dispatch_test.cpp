@@ -78,6 +78,33 @@ TEST_F(PluginTest, OnlyTheWordTrueInAnyCaseClaims) {
     EXPECT_TRUE(boxes_.boxes().empty());
 }
 
+TEST_F(PluginTest, ABooleanTrueIsStoredAsTheTextTrueAndClaims) {
+    // Other values convert as usual: a number stays its digits and claims nothing.
+    writeScript(L"vbscripts\\b.vbs",
+                "Sub ParseCommand(sCommand, sCommandArg)\n"
+                "    If sCommand = \"vbtrue\" Then CommandInfo.complete = True\n"
+                "    If sCommand = \"vbfalse\" Then CommandInfo.complete = False\n"
+                "    If sCommand = \"vbone\" Then CommandInfo.complete = 1\n"
+                "    CommandInfo.sResult = CommandInfo.complete\n"
+                "End Sub\n");
+    writeScript(L"jscripts\\b.js",
+                "function ReceiveNotify(code, text, contact) {\n"
+                "    if (code == \"jstrue\") RNotify.complete = true;\n"
+                "    RNotify.sTextToSend = RNotify.complete;\n"
+                "}\n");
+    ASSERT_TRUE(initialize().result.isTrue());
+
+    Answer vbTrue = command(L"vbtrue");
+    EXPECT_TRUE(vbTrue.claimed()) << vbTrue.call.describe();
+    EXPECT_EQ(vbTrue.text, L"True");
+    EXPECT_TRUE(command(L"vbfalse").call.result.isFalse());
+    EXPECT_TRUE(command(L"vbone").call.result.isFalse());
+    Answer jsTrue = notify(L"jstrue", L"", L"");
+    EXPECT_TRUE(jsTrue.claimed()) << jsTrue.call.describe();
+    EXPECT_EQ(jsTrue.text, L"True");
+    EXPECT_TRUE(boxes_.boxes().empty());
+}
+
 TEST_F(PluginTest, EnginesAreAskedInOrderUntilOneClaims) {
     writeScript(L"vbscripts\\d.vbs", kVbsDispatch);
     writeScript(L"jscripts\\d.js", kJsDispatch);
