@@ -25,6 +25,17 @@ class ScriptModule {
     virtual void addCode(const Text& code) = 0;
     // Runs a procedure; its returned value is discarded.
     virtual void run(const Text& procedure, ScriptArguments& arguments) = 0;
+    // The same for a caller that drops every failure: false when the run failed, and nothing
+    // thrown. A script error is reported just as run() reports it. Engines that can tell a
+    // failure without building it override this.
+    virtual bool tryRun(const Text& procedure, ScriptArguments& arguments) noexcept {
+        try {
+            run(procedure, arguments);
+            return true;
+        } catch (...) {
+            return false;
+        }
+    }
 };
 
 using ScriptModulePtr = std::shared_ptr<ScriptModule>;
@@ -73,6 +84,15 @@ class ScriptEngine {
     virtual void addCode(const Text& code) = 0;
     // Through the engine as a whole.
     virtual void run(const Text& procedure, ScriptArguments& arguments) = 0;
+    // As ScriptModule::tryRun, through the engine as a whole.
+    virtual bool tryRun(const Text& procedure, ScriptArguments& arguments) noexcept {
+        try {
+            run(procedure, arguments);
+            return true;
+        } catch (...) {
+            return false;
+        }
+    }
     virtual ScriptErrorObjectPtr error() = 0;
 
     // Subscribes the handler to the control's Error event; replaces any earlier one. Where the

@@ -8,22 +8,38 @@ namespace tessarin::plugin {
 
 namespace {
 
-// The reply object of one pass, held for the length of the pass, and its two members.
+// The reply object of one pass, held for the length of the pass, and its two members; both
+// null when there is no reply object, and every step that needs one is then skipped.
 struct Reply {
     ScriptObjectPtr held;
     Text* complete = nullptr;
     Text* answer = nullptr;
-
-    Text& completeMember() const { return need(complete); }
-    Text& answerMember() const { return need(answer); }
-
-  private:
-    static Text& need(Text* member) {
-        if (!member)
-            throw Failure(kErrObjectNotSet, u"Object variable or With block variable not set");
-        return *member;
-    }
 };
+
+// The completion test: the text is the word "true" in any mix of ASCII letter case. Only the
+// letters A to Z fold; every other code unit must match exactly.
+bool isTrueWord(const Text& text) noexcept {
+    constexpr char16_t kTrue[] = u"true";
+    if (text.size() != 4) return false;
+    for (std::size_t i = 0; i < 4; ++i) {
+        char16_t c = text[i];
+        if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + (u'a' - u'A'));
+        if (c != kTrue[i]) return false;
+    }
+    return true;
+}
+
+// The modules of an engine in collection order; none when the engine or its collection is
+// missing or the enumeration fails.
+std::vector<ScriptModulePtr> modulesOf(const ScriptEnginePtr& engine) {
+    std::vector<ScriptModulePtr> modules;
+    if (!engine) return modules;
+    skipOnFailure([&] {
+        if (const ModuleCollectionPtr collection = engine->modules())
+            modules = collection->enumerate();
+    });
+    return modules;
+}
 
 }  // namespace
 
@@ -36,40 +52,41 @@ bool PlugCore::dispatch(const Text& procedure, ScriptArguments& arguments, Reply
     skipOnFailure([&] {
         if (kind == ReplyKind::CommandInfo) {
             auto object = commandInfo();
-            reply = Reply{object, &object->complete, &object->sResult};
+            if (object) reply = Reply{object, &object->complete, &object->sResult};
         } else {
             auto object = rNotify();
-            reply = Reply{object, &object->complete, &object->sTextToSend};
+            if (object) reply = Reply{object, &object->complete, &object->sTextToSend};
         }
     });
 
+    // A failing run is dropped: the pass only needs to know what the script left in the reply.
     bool claimed = false;
     const auto offer = [&](auto&& run) {
-        skipOnFailure([&] { reply.completeMember().clear(); });
-        skipOnFailure([&] { reply.answerMember().clear(); });
-        skipOnFailure([&] { run(); });
-        skipOnFailure([&] {
-            if (lowerAscii(reply.completeMember()) == u"true") claimed = true;
-        });
+        if (reply.complete) reply.complete->clear();
+        if (reply.answer) reply.answer->clear();
+        run();
+        if (reply.complete && isTrueWord(*reply.complete)) claimed = true;
     };
 
     for (Slot slot : {Slot::Vbs, Slot::Js}) {
         if (claimed) break;
-        std::vector<ScriptModulePtr> modules;
-        skipOnFailure(
-            [&] { modules = need(need(held[static_cast<int>(slot)]).modules()).enumerate(); });
+        const std::vector<ScriptModulePtr> modules = modulesOf(held[static_cast<int>(slot)]);
         for (const ScriptModulePtr& module : modules) {
-            offer([&] { need(module).run(procedure, arguments); });
+            offer([&] {
+                if (module) module->tryRun(procedure, arguments);
+            });
             if (claimed) break;
         }
     }
     for (Slot slot : {Slot::Ps, Slot::Py}) {
         if (claimed) break;
         const ScriptEnginePtr& engine = held[static_cast<int>(slot)];
-        offer([&] { need(engine).run(procedure, arguments); });
+        offer([&] {
+            if (engine) engine->tryRun(procedure, arguments);
+        });
     }
 
-    skipOnFailure([&] { answerOut = reply.answerMember(); });
+    if (reply.answer) skipOnFailure([&] { answerOut = *reply.answer; });
     return claimed;
 }
 

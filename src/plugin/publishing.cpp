@@ -17,14 +17,14 @@ bool PlugCore::GetPublishInfo(Text& sPluginName, std::int32_t& nCommandCount,
     // Held for the whole call: a nested call made while a script runs may clear or replace
     // the members, and what this call runs and reads must stay alive.
     const Engines held = engines();
+    const Text procedure = kPublishProcedure;
     // The switch and the counts belong to the Helper the member holds at each step: a nested
-    // restart replaces it, and the host then reads the entries of the new one.
+    // restart replaces it, and the host then reads the entries of the new one. A failing run
+    // is dropped, and publishing goes off again all the same.
     const auto publishIn = [&](auto&& run) {
         skipOnFailure([&] { helper()->publishing = true; });
-        skipOnFailure([&] {
-            ScriptArguments none;
-            run(none);
-        });
+        ScriptArguments none;
+        run(none);
         skipOnFailure([&] { helper()->publishing = false; });
     };
 
@@ -33,11 +33,15 @@ bool PlugCore::GetPublishInfo(Text& sPluginName, std::int32_t& nCommandCount,
         skipOnFailure(
             [&] { modules = need(need(held[static_cast<int>(slot)]).modules()).enumerate(); });
         for (const ScriptModulePtr& module : modules)
-            publishIn([&](ScriptArguments& none) { need(module).run(kPublishProcedure, none); });
+            publishIn([&](ScriptArguments& none) {
+                if (module) module->tryRun(procedure, none);
+            });
     }
     for (Slot slot : {Slot::Ps, Slot::Py}) {
         const ScriptEnginePtr& engine = held[static_cast<int>(slot)];
-        publishIn([&](ScriptArguments& none) { need(engine).run(kPublishProcedure, none); });
+        publishIn([&](ScriptArguments& none) {
+            if (engine) engine->tryRun(procedure, none);
+        });
     }
 
     skipOnFailure([&] { sPluginName = kPluginName; });

@@ -26,6 +26,18 @@ ErrorDetails currentErrorOf(IDispatch* control) noexcept {
     return details;
 }
 
+// The number in the control's current error; 0 when there is none or it cannot be read.
+std::int32_t currentNumberOf(IDispatch* control) noexcept {
+    try {
+        ComPtr<IDispatch> error = errorObjectOf(control);
+        Variant number;
+        callPlain(error.Get(), member::kNumber, DISPATCH_PROPERTYGET, nullptr, 0, number.get());
+        return errorNumberOf(int32Of(number.ref()));
+    } catch (...) {
+        return 0;
+    }
+}
+
 // Clears a left-over error; a control that cannot be reached keeps it.
 void clearLeftOver(EngineState& state, IDispatch* control) noexcept {
     state.errorLeftOver = false;
@@ -50,6 +62,15 @@ void reportWithoutEvent(const EngineState& state) noexcept {
     }
 }
 
+// The control could not find the member or procedure named: no script code ran, so the call
+// left nothing in the error object. The control says so either in its result or, wrapped as
+// an exception, in the code of an otherwise empty EXCEPINFO.
+bool nothingRan(HRESULT hr, const EXCEPINFO& info) {
+    if (hr == DISP_E_UNKNOWNNAME) return true;
+    return hr == DISP_E_EXCEPTION && info.scode == DISP_E_UNKNOWNNAME && info.wCode == 0 &&
+           !info.bstrDescription && !info.bstrSource;
+}
+
 }  // namespace
 
 void callPlain(IDispatch* target, DISPID id, WORD flags, VARIANT* args, UINT count,
@@ -61,23 +82,15 @@ void callPlain(IDispatch* target, DISPID id, WORD flags, VARIANT* args, UINT cou
     if (FAILED(hr)) throw failureOf(hr, details);
 }
 
-void callControl(const EngineStatePtr& state, IDispatch* target, DISPID id, WORD flags,
-                 VARIANT* args, UINT count, VARIANT* result) {
-    // Counted references for the length of the call: a report below may let the host re-enter
-    // and release the engine.
-    EngineStatePtr keepState = state;
-    ComPtr<IDispatch> keepTarget = target;
-    ComPtr<IDispatch> control = keepState->control;
+void beforeCall(EngineState& state) noexcept {
+    if (state.errorLeftOver) clearLeftOver(state, state.control.Get());
+}
 
-    if (keepState->errorLeftOver) clearLeftOver(*keepState, control.Get());
-
-    EXCEPINFO info{};
-    HRESULT hr = invokeMember(target, id, flags, args, count, result, &info);
+Failure failureAfter(EngineState& state, HRESULT hr, EXCEPINFO& info) {
     ErrorDetails details = detailsOf(hr, info);
     clearExcepInfo(info);
-    if (SUCCEEDED(hr)) return;
-
-    ErrorDetails current = currentErrorOf(control.Get());
+    IDispatch* control = state.control.Get();
+    ErrorDetails current = currentErrorOf(control);
     if (details.description.empty() && details.source.empty() && !current.empty()) {
         if (current.number != 0) details.number = current.number;
         details.description = std::move(current.description);
@@ -85,10 +98,35 @@ void callControl(const EngineStatePtr& state, IDispatch* target, DISPID id, WORD
     }
     Failure failure = failureOf(hr, details);
     if (current.number != 0) {
-        reportWithoutEvent(*keepState);
-        keepState->errorLeftOver = currentErrorOf(control.Get()).number != 0;
+        reportWithoutEvent(state);
+        state.errorLeftOver = currentErrorOf(control).number != 0;
     }
-    throw failure;
+    return failure;
+}
+
+void quietFailureAfter(EngineState& state, HRESULT hr, const EXCEPINFO& info) noexcept {
+    if (nothingRan(hr, info)) return;
+    IDispatch* control = state.control.Get();
+    if (currentNumberOf(control) == 0) return;
+    reportWithoutEvent(state);
+    state.errorLeftOver = currentNumberOf(control) != 0;
+}
+
+void callControl(const EngineStatePtr& state, IDispatch* target, DISPID id, WORD flags,
+                 VARIANT* args, UINT count, VARIANT* result) {
+    // Counted references for the length of the call: a report below may let the host re-enter
+    // and release the engine.
+    EngineStatePtr keepState = state;
+    ComPtr<IDispatch> keepTarget = target;
+
+    beforeCall(*keepState);
+    EXCEPINFO info{};
+    HRESULT hr = invokeMember(target, id, flags, args, count, result, &info);
+    if (SUCCEEDED(hr)) {
+        clearExcepInfo(info);
+        return;
+    }
+    throw failureAfter(*keepState, hr, info);
 }
 
 ComPtr<IDispatch> errorObjectOf(IDispatch* control) {

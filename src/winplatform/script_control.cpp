@@ -31,6 +31,7 @@ class ControlEngine final : public ScriptEngine {
     ~ControlEngine() override { win::disconnectErrorEvent(*state_); }
 
     void setLanguage(const Text& language) override {
+        modules_.reset();  // a new language may come with a new collection
         Bstr value(language);
         VARIANT arg;
         V_VT(&arg) = VT_BSTR;
@@ -39,7 +40,10 @@ class ControlEngine final : public ScriptEngine {
         state_->argumentsByValue = speaksJScript(language);
     }
 
-    void reset() override { call(member::kReset, DISPATCH_METHOD, nullptr, 0); }
+    void reset() override {
+        modules_.reset();
+        call(member::kReset, DISPATCH_METHOD, nullptr, 0);
+    }
 
     void setAllowUI(bool allow) override {
         VARIANT arg;
@@ -62,12 +66,17 @@ class ControlEngine final : public ScriptEngine {
         call(member::kAddObject, DISPATCH_METHOD, args, 3);
     }
 
+    // The control gives the same collection object for as long as its language stays, so it
+    // is fetched once and kept, with the module wrappers it made, until the language is set
+    // or the control is reset.
     ModuleCollectionPtr modules() override {
+        if (modules_) return modules_;
         Variant result;
         call(member::kModules, DISPATCH_PROPERTYGET, nullptr, 0, result.get());
         ComPtr<IDispatch> collection = dispatchFrom(result.ref());
         if (!collection) throw Failure(kErrObjectRequired, u"Object required");
-        return makeModuleCollection(state_, std::move(collection));
+        modules_ = makeModuleCollection(state_, std::move(collection));
+        return modules_;
     }
 
     void addCode(const Text& code) override {
@@ -80,6 +89,10 @@ class ControlEngine final : public ScriptEngine {
 
     void run(const Text& procedure, ScriptArguments& arguments) override {
         runProcedure(state_, state_->control.Get(), procedure, arguments);
+    }
+
+    bool tryRun(const Text& procedure, ScriptArguments& arguments) noexcept override {
+        return tryRunProcedure(state_, state_->control.Get(), procedure, arguments);
     }
 
     ScriptErrorObjectPtr error() override { return makeErrorObject(state_); }
@@ -97,6 +110,7 @@ class ControlEngine final : public ScriptEngine {
     }
 
     EngineStatePtr state_;
+    ModuleCollectionPtr modules_;  // fetched on first use
 };
 
 }  // namespace

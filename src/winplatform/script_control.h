@@ -7,6 +7,7 @@
 #include <wrl/client.h>
 
 #include <memory>
+#include <vector>
 
 #include "platform/script_engine.h"
 #include "winplatform/variant_util.h"
@@ -45,6 +46,33 @@ inline constexpr DISPID kClear = 0xD0;
 inline constexpr DISPID kErrorEvent = 0x0BB8;
 }  // namespace member
 
+// The strings of one run: the procedure name and the argument texts. They are kept by the engine
+// from one run to the next, so a run makes new strings only for texts that changed.
+class RunTexts {
+  public:
+    RunTexts() = default;
+    ~RunTexts();
+    RunTexts(const RunTexts&) = delete;
+    RunTexts& operator=(const RunTexts&) = delete;
+
+    // Makes the strings hold these texts, keeping each one that already does. On failure
+    // (std::bad_alloc) every string is still either an old or a new one.
+    void assign(const Text& procedure, const ScriptArguments& arguments);
+
+    BSTR procedure() const { return procedure_; }
+    // The string of one argument; an engine may replace it through this pointer.
+    BSTR* argument(std::size_t i) { return &arguments_[i]; }
+    std::size_t count() const { return count_; }
+
+    // Takes back into the caller's texts what the engine left in the strings.
+    void copyBack(ScriptArguments& arguments) const;
+
+  private:
+    BSTR procedure_ = nullptr;
+    std::vector<BSTR> arguments_;  // the first count_ are in use, the rest are null
+    std::size_t count_ = 0;
+};
+
 // What an engine and all of its modules share: the control itself, how arguments are passed to
 // its language, and the error event connection.
 struct EngineState {
@@ -60,6 +88,9 @@ struct EngineState {
     // control keeps it across later calls, so it is cleared before the next call lest that
     // call's failure be taken for it and reported again.
     bool errorLeftOver = false;
+    // The strings of the last run, kept for the next. A run takes them while it is under way,
+    // so a nested run on the same engine makes its own.
+    std::unique_ptr<RunTexts> spareTexts;
 };
 
 using EngineStatePtr = std::shared_ptr<EngineState>;
@@ -80,6 +111,21 @@ ComPtr<IDispatch> errorObjectOf(IDispatch* control);
 // Runs a procedure of the control or of one of its modules.
 void runProcedure(const EngineStatePtr& state, IDispatch* target, const Text& procedure,
                   ScriptArguments& arguments);
+// The same for a caller that drops every failure: false when the run failed. A script error is
+// still reported as runProcedure reports it, but no Failure is made and nothing is thrown.
+bool tryRunProcedure(const EngineStatePtr& state, IDispatch* target, const Text& procedure,
+                     ScriptArguments& arguments) noexcept;
+
+// The parts of callControl, for a caller that keeps the state and the target alive itself.
+// Before the call: clears an error that an earlier call left over.
+void beforeCall(EngineState& state) noexcept;
+// After a failing call: the Failure to throw; a script error has been reported. Clears the
+// EXCEPINFO.
+Failure failureAfter(EngineState& state, HRESULT hr, EXCEPINFO& info);
+// After a failing call whose failure nobody sees: only the report of a script error. Where the
+// call's own result shows that the control found no such member or procedure, no script ran
+// and the error object is not read.
+void quietFailureAfter(EngineState& state, HRESULT hr, const EXCEPINFO& info) noexcept;
 
 // The Error event. connect never fails: when the control refuses the connection the handler is
 // kept and called by callControl instead.

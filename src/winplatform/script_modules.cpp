@@ -33,6 +33,12 @@ class ControlModule final : public ScriptModule {
         runProcedure(state_, module_.Get(), procedure, arguments);
     }
 
+    bool tryRun(const Text& procedure, ScriptArguments& arguments) noexcept override {
+        return tryRunProcedure(state_, module_.Get(), procedure, arguments);
+    }
+
+    IDispatch* dispatch() const { return module_.Get(); }
+
   private:
     EngineStatePtr state_;
     ComPtr<IDispatch> module_;
@@ -87,13 +93,25 @@ class ControlModules final : public ModuleCollection {
             throw Failure(kErrObjectRequired, u"Object required");
 
         std::vector<ScriptModulePtr> modules;
+        modules.reserve(known_.size());
+        bool unchanged = true;
         for (;;) {
             Variant element;
             ULONG fetched = 0;
             HRESULT hr = walker->Next(1, element.get(), &fetched);
             if (FAILED(hr)) throw Failure(errorNumberOf(hr), automationErrorText(hr));
             if (hr != S_OK || fetched == 0) break;
-            modules.push_back(moduleFrom(element.ref()));
+            modules.push_back(knownOrNew(element.ref(), modules.size(), unchanged));
+        }
+        if (!unchanged || modules.size() != known_.size()) {
+            // Made aside first, so the two lists stay in step when memory runs out.
+            std::vector<IDispatch*> dispatches;
+            dispatches.reserve(modules.size());
+            for (const ScriptModulePtr& module : modules)
+                dispatches.push_back(static_cast<ControlModule&>(*module).dispatch());
+            std::vector<ScriptModulePtr> kept(modules);
+            known_.swap(kept);
+            knownDispatch_.swap(dispatches);
         }
         return modules;
     }
@@ -105,8 +123,24 @@ class ControlModules final : public ModuleCollection {
         return makeModule(state_, std::move(module));
     }
 
+    // The wrapper of the last enumeration at the same place when it wraps the same module, so
+    // that a pass over unchanged modules makes no new wrappers. A kept wrapper holds its
+    // module, so an equal pointer is the same module.
+    ScriptModulePtr knownOrNew(const VARIANT& value, std::size_t index, bool& unchanged) {
+        ComPtr<IDispatch> module = dispatchFrom(value);
+        if (!module) throw Failure(kErrObjectRequired, u"Object required");
+        if (index < known_.size() && index < knownDispatch_.size() &&
+            knownDispatch_[index] == module.Get())
+            return known_[index];
+        unchanged = false;
+        return makeModule(state_, std::move(module));
+    }
+
     EngineStatePtr state_;
     ComPtr<IDispatch> collection_;
+    // The wrappers of the last enumeration and the modules behind them.
+    std::vector<ScriptModulePtr> known_;
+    std::vector<IDispatch*> knownDispatch_;
 };
 
 }  // namespace

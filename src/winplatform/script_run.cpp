@@ -1,7 +1,8 @@
 // Run of a script procedure: the arguments go afresh for every run, each referring to a private
 // copy of its text, and whatever the engine leaves in those copies comes back.
+#include <cstring>
 #include <new>
-#include <vector>
+#include <utility>
 
 #include "winplatform/script_control.h"
 
@@ -9,41 +10,28 @@ namespace tessarin::win {
 
 namespace {
 
-// The private copies of the argument texts.
-class ArgumentTexts {
-  public:
-    explicit ArgumentTexts(const ScriptArguments& arguments) : strings_(arguments.size()) {
-        try {
-            for (std::size_t i = 0; i < arguments.size(); ++i)
-                strings_[i] = Bstr(arguments[i]).release();
-        } catch (...) {
-            freeAll();
-            throw;
-        }
-    }
-    ~ArgumentTexts() { freeAll(); }
-    ArgumentTexts(const ArgumentTexts&) = delete;
-    ArgumentTexts& operator=(const ArgumentTexts&) = delete;
+// A string that can stand for the text as it is: non-null (an argument is never handed over as
+// a null string) and equal in every code unit.
+bool holds(BSTR string, const Text& text) {
+    return string && SysStringLen(string) == text.size() &&
+           std::memcmp(string, text.data(), text.size() * sizeof(char16_t)) == 0;
+}
 
-    BSTR* at(std::size_t i) { return &strings_[i]; }
-
-    void copyBack(ScriptArguments& arguments) const {
-        for (std::size_t i = 0; i < strings_.size(); ++i) arguments[i] = textOf(strings_[i]);
-    }
-
-  private:
-    void freeAll() noexcept {
-        for (BSTR s : strings_) SysFreeString(s);
-    }
-
-    std::vector<BSTR> strings_;
-};
+// Makes *string hold the text, keeping it when it already does; the old string goes only once
+// the new one exists.
+void assignString(BSTR* string, const Text& text) {
+    if (holds(*string, text)) return;
+    Bstr fresh(text);
+    SysFreeString(*string);
+    *string = fresh.release();
+}
 
 // One dimension, lower bound 0, possibly empty; every element refers to (or, by value, holds a
 // copy of) one argument text.
 class ArgumentArray {
   public:
-    ArgumentArray(ArgumentTexts& texts, std::size_t count, bool byValue) {
+    ArgumentArray(RunTexts& texts, bool byValue) {
+        const std::size_t count = texts.count();
         SAFEARRAYBOUND bound{static_cast<ULONG>(count), 0};
         array_ = SafeArrayCreate(VT_VARIANT, 1, &bound);
         if (!array_) throw std::bad_alloc();
@@ -54,7 +42,7 @@ class ArgumentArray {
         }
         bool complete = true;
         for (std::size_t i = 0; i < count; ++i) {
-            BSTR* text = texts.at(i);
+            BSTR* text = texts.argument(i);
             if (byValue) {
                 // The array owns this copy and frees it with itself.
                 V_VT(&elements[i]) = VT_BSTR;
@@ -83,35 +71,112 @@ class ArgumentArray {
     SAFEARRAY* array_ = nullptr;
 };
 
-}  // namespace
+// The engine's kept strings for the length of one run, given back when the run ends. A nested
+// run finds none kept and makes its own; of two, the one given back first is kept.
+class BorrowedTexts {
+  public:
+    explicit BorrowedTexts(EngineState& state)
+        : state_(state), texts_(std::move(state.spareTexts)) {
+        if (!texts_) texts_ = std::make_unique<RunTexts>();
+    }
+    ~BorrowedTexts() {
+        if (!state_.spareTexts) state_.spareTexts = std::move(texts_);
+    }
+    BorrowedTexts(const BorrowedTexts&) = delete;
+    BorrowedTexts& operator=(const BorrowedTexts&) = delete;
 
-void runProcedure(const EngineStatePtr& state, IDispatch* target, const Text& procedure,
-                  ScriptArguments& arguments) {
-    EngineStatePtr keepState = state;
-    ComPtr<IDispatch> keepTarget = target;
+    RunTexts& operator*() { return *texts_; }
+    RunTexts* operator->() { return texts_.get(); }
 
-    ArgumentTexts texts(arguments);
-    ArgumentArray array(texts, arguments.size(), keepState->argumentsByValue);
-    Bstr name(procedure);
+  private:
+    EngineState& state_;
+    std::unique_ptr<RunTexts> texts_;
+};
+
+// Runs the procedure with the texts; the failure, if any, is left to the caller in the result
+// and the EXCEPINFO (which the caller clears). The caller keeps the state and the target alive
+// and takes the texts back. Throws only before the run, when it cannot be prepared.
+HRESULT invokeRun(EngineState& state, IDispatch* target, RunTexts& texts, const Text& procedure,
+                  const ScriptArguments& arguments, EXCEPINFO& info) {
+    texts.assign(procedure, arguments);
+    ArgumentArray array(texts, state.argumentsByValue);
 
     // Run's last parameter is a parameter array. Late-bound it must be handed over as a
     // reference to the array: an array by value, or the arguments one by one, reach the
     // procedure as a single argument or not at all.
     VARIANT args[2];
     V_VT(&args[0]) = VT_BSTR;
-    V_BSTR(&args[0]) = name.get();
+    V_BSTR(&args[0]) = texts.procedure();
     V_VT(&args[1]) = VT_BYREF | VT_ARRAY | VT_VARIANT;
     V_ARRAYREF(&args[1]) = array.ref();
 
+    beforeCall(state);
     Variant result;  // discarded
-    try {
-        callControl(keepState, keepTarget.Get(), member::kRun, DISPATCH_METHOD, args, 2,
-                    result.get());
-    } catch (...) {
-        texts.copyBack(arguments);
-        throw;
+    return invokeMember(target, member::kRun, DISPATCH_METHOD, args, 2, result.get(), &info);
+}
+
+}  // namespace
+
+RunTexts::~RunTexts() {
+    SysFreeString(procedure_);
+    for (BSTR s : arguments_) SysFreeString(s);
+}
+
+void RunTexts::assign(const Text& procedure, const ScriptArguments& arguments) {
+    assignString(&procedure_, procedure);
+    if (arguments_.size() < arguments.size()) arguments_.resize(arguments.size(), nullptr);
+    // Strings beyond this run's arguments stay for a later run with more.
+    count_ = 0;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        assignString(&arguments_[i], arguments[i]);
+        count_ = i + 1;
     }
-    texts.copyBack(arguments);
+}
+
+void RunTexts::copyBack(ScriptArguments& arguments) const {
+    for (std::size_t i = 0; i < count_ && i < arguments.size(); ++i)
+        if (!holds(arguments_[i], arguments[i])) arguments[i] = textOf(arguments_[i]);
+}
+
+void runProcedure(const EngineStatePtr& state, IDispatch* target, const Text& procedure,
+                  ScriptArguments& arguments) {
+    // Counted references for the length of the run: a report may let the host re-enter and
+    // release the engine.
+    EngineStatePtr keepState = state;
+    ComPtr<IDispatch> keepTarget = target;
+
+    BorrowedTexts texts(*keepState);
+    EXCEPINFO info{};
+    const HRESULT hr = invokeRun(*keepState, keepTarget.Get(), *texts, procedure, arguments, info);
+    if (SUCCEEDED(hr)) {
+        clearExcepInfo(info);
+        texts->copyBack(arguments);
+        return;
+    }
+    // What the engine left in the texts comes back on failure too.
+    Failure failure = failureAfter(*keepState, hr, info);
+    texts->copyBack(arguments);
+    throw failure;
+}
+
+bool tryRunProcedure(const EngineStatePtr& state, IDispatch* target, const Text& procedure,
+                     ScriptArguments& arguments) noexcept {
+    try {
+        EngineStatePtr keepState = state;
+        ComPtr<IDispatch> keepTarget = target;
+
+        BorrowedTexts texts(*keepState);
+        EXCEPINFO info{};
+        const HRESULT hr =
+            invokeRun(*keepState, keepTarget.Get(), *texts, procedure, arguments, info);
+        if (FAILED(hr)) quietFailureAfter(*keepState, hr, info);
+        clearExcepInfo(info);
+        texts->copyBack(arguments);
+        return SUCCEEDED(hr);
+    } catch (...) {
+        // Only preparing the run or taking the texts back can fail here: no memory.
+        return false;
+    }
 }
 
 }  // namespace tessarin::win

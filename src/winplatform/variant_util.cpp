@@ -77,12 +77,20 @@ Text automationErrorText(HRESULT hr) {
 
 HRESULT invokeMember(IDispatch* target, DISPID member, WORD flags, VARIANT* args, UINT count,
                      VARIANT* result, EXCEPINFO* info) {
-    // The dispatch call takes its arguments last first.
-    std::vector<VARIANT> reversed(args, args + count);
-    for (UINT i = 0; i < count / 2; ++i) std::swap(reversed[i], reversed[count - 1 - i]);
+    // The dispatch call takes its arguments last first. The control's members take at most
+    // three, which fit on the stack; more go to the heap.
+    constexpr UINT kOnStack = 4;
+    VARIANT local[kOnStack];
+    std::vector<VARIANT> heap;
+    VARIANT* reversed = local;
+    if (count > kOnStack) {
+        heap.resize(count);
+        reversed = heap.data();
+    }
+    for (UINT i = 0; i < count; ++i) reversed[i] = args[count - 1 - i];
     DISPID named = DISPID_PROPERTYPUT;
     DISPPARAMS params{};
-    params.rgvarg = count ? reversed.data() : nullptr;
+    params.rgvarg = count ? reversed : nullptr;
     params.cArgs = count;
     if (flags & DISPATCH_PROPERTYPUT) {
         params.rgdispidNamedArgs = &named;

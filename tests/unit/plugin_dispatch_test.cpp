@@ -36,8 +36,10 @@ TEST_F(PluginTest, EnginesAreAskedInTheFixedOrder) {
 
 TEST_F(PluginTest, CompletionIsTheWordTrueInAnyLetterCase) {
     const std::pair<const char16_t*, bool> cases[] = {
-        {u"true", true},   {u"TRUE", true}, {u"True", true}, {u"tRuE", true}, {u"true ", false},
-        {u" true", false}, {u"1", false},   {u"yes", false}, {u"", false},    {u"-1", false},
+        {u"true", true},       {u"TRUE", true},       {u"True", true}, {u"tRuE", true},
+        {u"true ", false},     {u" true", false},     {u"1", false},   {u"yes", false},
+        {u"", false},          {u"-1", false},        {u"tru", false}, {u"truee", false},
+        {u"\uFF34RUE", false}, {u"TRU\u00C9", false},
     };
     for (const auto& [complete, claims] : cases) {
         define(u"mark", {{u"ParseTag",

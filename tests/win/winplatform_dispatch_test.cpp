@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "winplatform/script_control.h"
@@ -121,6 +123,11 @@ class StubControl final : public StubDispatch {
     SCODE scode = 0;
     WORD wCode = 0;
     std::wstring description, source;
+    int errorFetches = 0;  // gets of the error object
+    // Called once inside the next Run, after it took its arguments; e.g. a nested run.
+    std::function<void()> duringRun;
+    std::vector<std::wstring> procedures;         // the name each Run was handed
+    std::vector<std::wstring> textsAfterNesting;  // this Run's texts once duringRun returned
     // What Run was handed.
     UINT argumentCount = 0;
     VARTYPE arrayType = VT_EMPTY;
@@ -142,6 +149,7 @@ class StubControl final : public StubDispatch {
     HRESULT STDMETHODCALLTYPE Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* params,
                                      VARIANT* result, EXCEPINFO* info, UINT*) override {
         if (id == member::kError) {
+            ++errorFetches;
             V_VT(result) = VT_DISPATCH;
             V_DISPATCH(result) = &error;
             return S_OK;
@@ -150,7 +158,24 @@ class StubControl final : public StubDispatch {
         argumentCount = params->cArgs;
         VARIANT& array = params->rgvarg[0];  // the last argument comes first
         arrayType = V_VT(&array);
+        BSTR name = V_BSTR(&params->rgvarg[1]);
+        procedures.emplace_back(name, SysStringLen(name));
         if (arrayType == (VT_BYREF | VT_ARRAY | VT_VARIANT)) takeArguments(*V_ARRAYREF(&array));
+        if (duringRun) {
+            std::function<void()> nested = std::move(duringRun);
+            duringRun = nullptr;
+            nested();
+            textsAfterNesting = {std::wstring(name, SysStringLen(name))};
+            VARIANT* elements = nullptr;
+            SAFEARRAY* own = *V_ARRAYREF(&array);
+            SafeArrayAccessData(own, reinterpret_cast<void**>(&elements));
+            for (ULONG i = 0; i < own->rgsabound[0].cElements; ++i) {
+                BSTR text = V_VT(&elements[i]) == (VT_BYREF | VT_BSTR) ? *V_BSTRREF(&elements[i])
+                                                                       : V_BSTR(&elements[i]);
+                textsAfterNesting.emplace_back(text, SysStringLen(text));
+            }
+            SafeArrayUnaccessData(own);
+        }
         if (events.point.sink) {  // the control raises its event inside the failing call
             DISPPARAMS none{};
             events.point.sink->Invoke(member::kErrorEvent, IID_NULL, 0, DISPATCH_METHOD, &none,
@@ -195,6 +220,7 @@ class WinPlatformDispatch : public ::testing::Test {
     ~WinPlatformDispatch() override { disconnectErrorEvent(*state); }
 
     void run(ScriptArguments& args) { runProcedure(state, &control, u"Proc", args); }
+    bool tryRun(ScriptArguments& args) { return tryRunProcedure(state, &control, u"Proc", args); }
     Failure runFailure() {
         ScriptArguments none;
         try {
@@ -321,6 +347,110 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"UnknownName", DISP_E_UNKNOWNNAME, 0, 0, L"", L"", 0, L"", L"", 438,
                     u"Object doesn't support this property or method", u"Tessarin", 0}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST_P(WinPlatformDispatchFailure, TryRunReportsAsRunDoesAndOnlySaysItFailed) {
+    const FailureCase& c = GetParam();
+    control.runResult = c.result;
+    control.scode = c.scode;
+    control.wCode = c.wCode;
+    control.description = c.description;
+    control.source = c.source;
+    control.error.number = c.errorNumber;
+    control.error.description = c.errorDescription;
+    control.error.source = c.errorSource;
+    countReports();
+    ScriptArguments args = {u"in"};
+    EXPECT_FALSE(tryRun(args));
+    EXPECT_EQ(args, ScriptArguments{u"back 0"});
+    EXPECT_EQ(reports, c.reports);
+}
+
+TEST_F(WinPlatformDispatch, TryRunOfAWorkingProcedureSaysSoAndTakesBackTheTexts) {
+    ScriptArguments args = {u"first", u"second"};
+    EXPECT_TRUE(tryRun(args));
+    EXPECT_EQ(args, (ScriptArguments{u"back 0", u"back 1"}));
+    EXPECT_EQ(control.errorFetches, 0);
+}
+
+struct UnknownNameCase {
+    const char* name;
+    HRESULT result;
+    SCODE scode;
+    const wchar_t* description;
+    bool errorObjectRead;
+};
+
+class WinPlatformDispatchUnknownName : public WinPlatformDispatch,
+                                       public ::testing::WithParamInterface<UnknownNameCase> {};
+
+// Only a failure that says, and says nothing else, that the control found no such procedure
+// goes without a look at the error object: nothing ran that could have put an error there.
+TEST_P(WinPlatformDispatchUnknownName, ErrorObjectIsReadUnlessNothingRan) {
+    const UnknownNameCase& c = GetParam();
+    control.runResult = c.result;
+    control.scode = c.scode;
+    control.description = c.description;
+    countReports();
+    ScriptArguments none;
+    EXPECT_FALSE(tryRun(none));
+    EXPECT_EQ(control.errorFetches > 0, c.errorObjectRead);
+    EXPECT_EQ(reports, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, WinPlatformDispatchUnknownName,
+                         ::testing::Values(
+                             // As the control under Wine answers for a procedure the module lacks.
+                             UnknownNameCase{"WrappedInAnEmptyExcepInfo", DISP_E_EXCEPTION,
+                                             DISP_E_UNKNOWNNAME, L"", false},
+                             UnknownNameCase{"AsTheResult", DISP_E_UNKNOWNNAME, 0, L"", false},
+                             UnknownNameCase{"WithADescription", DISP_E_EXCEPTION,
+                                             DISP_E_UNKNOWNNAME, L"not found", true},
+                             UnknownNameCase{"OtherCode", DISP_E_EXCEPTION, DISP_E_MEMBERNOTFOUND,
+                                             L"", true},
+                             UnknownNameCase{"Unspecified", DISP_E_EXCEPTION, E_FAIL, L"", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(WinPlatformDispatch, AnErrorLeftOverIsClearedBeforeATryRunAndNotReportedAgain) {
+    connectErrorEvent(state, [this] { ++reports; });  // reports but does not clear
+    control.runResult = DISP_E_EXCEPTION;
+    control.error.number = 13;
+    ScriptArguments none;
+    EXPECT_FALSE(tryRun(none));
+    EXPECT_EQ(reports, 1);
+    EXPECT_EQ(control.error.number, 13);
+
+    control.scode = DISP_E_UNKNOWNNAME;  // a missing procedure next
+    EXPECT_FALSE(tryRun(none));
+    EXPECT_EQ(control.error.number, 0);  // cleared before the call
+    EXPECT_EQ(reports, 1);
+
+    control.scode = 0;  // a new script error is reported again
+    control.error.number = 11;
+    EXPECT_FALSE(tryRun(none));
+    EXPECT_EQ(reports, 2);
+}
+
+TEST_F(WinPlatformDispatch, ANestedRunOnTheSameEngineLeavesTheOuterRunsStringsAlone) {
+    ScriptArguments inner = {u"i1", u"i2"};
+    control.duringRun = [&] { EXPECT_TRUE(tryRunProcedure(state, &control, u"Inner", inner)); };
+    ScriptArguments outer = {u"outer"};
+    EXPECT_TRUE(tryRun(outer));
+    EXPECT_EQ(control.procedures, (std::vector<std::wstring>{L"Proc", L"Inner"}));
+    EXPECT_EQ(control.textsAfterNesting, (std::vector<std::wstring>{L"Proc", L"back 0"}));
+    EXPECT_EQ(outer, ScriptArguments{u"back 0"});
+    EXPECT_EQ(inner, (ScriptArguments{u"back 0", u"back 1"}));
+
+    // Later runs with more and with fewer arguments than the strings kept.
+    const std::vector<ScriptArguments> later = {{u"x", u"y", u"z"}, {u"q"}, {}, {u"q", u"r"}};
+    for (const ScriptArguments& given : later) {
+        control.elementTexts.clear();
+        ScriptArguments args = given;
+        EXPECT_TRUE(tryRun(args));
+        EXPECT_EQ(control.elementTexts.size(), given.size());
+        for (std::size_t i = 0; i < given.size(); ++i)
+            EXPECT_EQ(control.elementTexts[i], std::wstring(given[i].begin(), given[i].end()));
+    }
+}
 
 TEST_F(WinPlatformDispatch, ConnectedEventReportsOnceAndNoFallbackFollows) {
     control.events.refuses = false;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "winplatform/dispatch_source.h"
+#include "winplatform/script_control.h"
 #include "winplatform/system_services.h"
 
 namespace tessarin::win {
@@ -290,6 +291,125 @@ TEST_F(WinPlatformEngine, MissingProcedureFailsWithoutAReport) {
     EXPECT_THROW(engine->run(u"NotHere", args), Failure);
     EXPECT_THROW(engine->modules()->add(u"M")->run(u"Here", args), Failure);
     EXPECT_EQ(reports, 0);
+}
+
+// What the engine layer relies on to drop a missing procedure without reading the error object:
+// the control answers with an exception whose only content is DISP_E_UNKNOWNNAME, and its error
+// object stays empty.
+TEST(WinPlatformControl, AMissingProcedureIsAnUnknownNameAndLeavesTheErrorObjectEmpty) {
+    ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
+    constexpr CLSID kScriptControl = {
+        0x0E59F1D5, 0x1FBE, 0x11D0, {0x8F, 0xF2, 0x00, 0xA0, 0xD1, 0x00, 0x38, 0xBC}};
+    for (const char* language : {"VBScript", "JScript"}) {
+        for (bool inModule : {false, true}) {
+            SCOPED_TRACE(std::string(language) + (inModule ? " module" : " global"));
+            ComPtr<IDispatch> control;
+            ASSERT_TRUE(SUCCEEDED(CoCreateInstance(kScriptControl, nullptr, CLSCTX_INPROC_SERVER,
+                                                   IID_PPV_ARGS(&control))));
+            Bstr name(asciiText(language));
+            VARIANT arg;
+            V_VT(&arg) = VT_BSTR;
+            V_BSTR(&arg) = name.get();
+            EXCEPINFO info{};
+            ASSERT_EQ(invokeMember(control.Get(), member::kLanguage, DISPATCH_PROPERTYPUT, &arg, 1,
+                                   nullptr, &info),
+                      S_OK);
+            ComPtr<IDispatch> target = control;
+            if (inModule) {
+                Variant modules, added;
+                invokeMember(control.Get(), member::kModules, DISPATCH_PROPERTYGET, nullptr, 0,
+                             modules.get(), &info);
+                Bstr moduleName(u"M");
+                VARIANT args[2];
+                V_VT(&args[0]) = VT_BSTR;
+                V_BSTR(&args[0]) = moduleName.get();
+                V_VT(&args[1]) = VT_DISPATCH;
+                V_DISPATCH(&args[1]) = nullptr;
+                ASSERT_EQ(invokeMember(dispatchFrom(modules.ref()).Get(), member::kAdd,
+                                       DISPATCH_METHOD, args, 2, added.get(), &info),
+                          S_OK);
+                target = dispatchFrom(added.ref());
+            }
+            SAFEARRAYBOUND bound{0, 0};
+            SAFEARRAY* array = SafeArrayCreate(VT_VARIANT, 1, &bound);
+            Bstr procedure(u"NotHere");
+            VARIANT args[2];
+            V_VT(&args[0]) = VT_BSTR;
+            V_BSTR(&args[0]) = procedure.get();
+            V_VT(&args[1]) = VT_BYREF | VT_ARRAY | VT_VARIANT;
+            V_ARRAYREF(&args[1]) = &array;
+            Variant result;
+            const HRESULT hr = invokeMember(target.Get(), member::kRun, DISPATCH_METHOD, args, 2,
+                                            result.get(), &info);
+            SafeArrayDestroy(array);
+            if (hr == DISP_E_EXCEPTION) {
+                EXPECT_EQ(info.scode, DISP_E_UNKNOWNNAME);
+                EXPECT_EQ(info.bstrDescription, nullptr);
+                EXPECT_EQ(info.bstrSource, nullptr);
+            } else {
+                EXPECT_EQ(hr, DISP_E_UNKNOWNNAME);
+            }
+            clearExcepInfo(info);
+            Variant number;
+            callPlain(errorObjectOf(control.Get()).Get(), member::kNumber, DISPATCH_PROPERTYGET,
+                      nullptr, 0, number.get());
+            EXPECT_EQ(int32Of(number.ref()), 0);
+        }
+    }
+    CoUninitialize();
+}
+
+TEST_F(WinPlatformEngine, TryRunSaysWhetherTheRunWorkedAndReportsEachScriptErrorOnce) {
+    for (const char* language : {"VBScript", "JScript"}) {
+        SCOPED_TRACE(language);
+        const bool vbs = language[0] == 'V';
+        prepare(language);
+        reports = 0;
+        countReports();
+        ScriptModulePtr module = engine->modules()->add(u"M");
+        module->addCode(vbs ? u"Sub Fine(a)\r\n Rec.Note a & \"\"\r\nEnd Sub\r\n"
+                              u"Sub Boom()\r\n Err.Raise 5\r\nEnd Sub\r\n"
+                            : u"function Fine(a) { Rec.Note('' + a); }\r\n"
+                              u"function Boom() { throw new Error(5, 'boom'); }\r\n");
+        ScriptArguments args = {u"hi"};
+        EXPECT_TRUE(module->tryRun(u"Fine", args));
+        EXPECT_EQ(args, ScriptArguments{u"hi"});
+        EXPECT_FALSE(module->tryRun(u"Missing", args));
+        EXPECT_FALSE(engine->tryRun(u"Fine", args));  // not in the global module
+        EXPECT_EQ(reports, 0);
+        ScriptArguments none;
+        EXPECT_FALSE(module->tryRun(u"Boom", none));
+        EXPECT_EQ(reports, 1);
+        EXPECT_NE(reportedNumber, 0);
+        EXPECT_FALSE(module->tryRun(u"Boom", none));
+        EXPECT_EQ(reports, 2);
+        ASSERT_EQ(recorder.calls.size(), 1u);
+        EXPECT_EQ(recorder.calls[0], std::vector<Text>{u"hi"});
+        recorder.calls.clear();
+    }
+}
+
+TEST_F(WinPlatformEngine, ModulesStayCurrentAcrossFetchesAndAReset) {
+    prepare("VBScript");
+    ModuleCollectionPtr early = engine->modules();
+    const std::vector<ScriptModulePtr> before = early->enumerate();
+    engine->modules()->add(u"Later")->addCode(u"Sub Here()\r\n Rec.Note \"later\"\r\nEnd Sub");
+    std::vector<Text> names;
+    std::vector<ScriptModulePtr> after = early->enumerate();
+    for (const ScriptModulePtr& module : after) names.push_back(module->name());
+    EXPECT_EQ(names, (std::vector<Text>{u"Global", u"Later"}));
+    ASSERT_EQ(before.size(), 1u);
+    ScriptArguments none;
+    EXPECT_TRUE(after.back()->tryRun(u"Here", none));
+    EXPECT_EQ(recorder.calls.size(), 1u);
+
+    // After a reset the engine's collection is fetched afresh and still works.
+    engine->reset();
+    ModuleCollectionPtr fresh = engine->modules();
+    const std::int32_t count = fresh->count();
+    fresh->add(u"Again");
+    EXPECT_EQ(fresh->count(), count + 1);
+    EXPECT_EQ(fresh->item(count + 1)->name(), u"Again");
 }
 
 TEST_F(WinPlatformEngine, ErrorLeftUnclearedIsNotReportedAgainByALaterFailure) {
