@@ -4,12 +4,14 @@
 // kCellUnits units and is filled with spaces; a cell never written holds NULs.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <deque>
+#include <memory>
 #include <new>
 #include <stdexcept>
+#include <vector>
 
 #include "platform/failure.h"
 #include "platform/text.h"
@@ -32,9 +34,9 @@ class FixedTable {
     static constexpr std::int64_t kMaxEntries =
         static_cast<std::int64_t>(kMaxTableBytes / sizeof(Entry));
 
-    FixedTable() { entries_.resize(1); }
+    FixedTable() { resizeStorage(1); }
 
-    std::int32_t upperBound() const { return static_cast<std::int32_t>(entries_.size()); }
+    std::int32_t upperBound() const { return static_cast<std::int32_t>(size_); }
     static constexpr std::int32_t fieldUpperBound() {
         return static_cast<std::int32_t>(Fields) - 1;
     }
@@ -45,9 +47,7 @@ class FixedTable {
         if (bound < 1) throw subscriptOutOfRange();
         if (bound > kMaxEntries) throw outOfMemory();
         try {
-            // Each entry is its own deque element: growing adds entries without moving the
-            // others, and shrinking releases the ones cut off.
-            entries_.resize(static_cast<std::size_t>(bound));
+            resizeStorage(static_cast<std::size_t>(bound));
         } catch (const std::bad_alloc&) {
             throw outOfMemory();
         } catch (const std::length_error&) {
@@ -73,20 +73,47 @@ class FixedTable {
     }
 
   private:
+    // Entries live in chunks of kChunkEntries: growing never moves an entry, and a chunk is one
+    // allocation for many entries.
+    static constexpr std::size_t kChunkEntries = 32;
+    using Chunk = std::array<Entry, kChunkEntries>;
+
+    Entry& slot(std::size_t index) {
+        return (*chunks_[index / kChunkEntries])[index % kChunkEntries];
+    }
+    const Entry& slot(std::size_t index) const {
+        return (*chunks_[index / kChunkEntries])[index % kChunkEntries];
+    }
+
+    // Entries that come into range are NUL: those of new chunks are value-initialised, those of
+    // a kept chunk were cleared when a shrink cut them off.
+    void resizeStorage(std::size_t size) {
+        const std::size_t chunks = (size + kChunkEntries - 1) / kChunkEntries;
+        if (size < size_) {
+            for (std::size_t i = size; i < std::min(size_, chunks * kChunkEntries); ++i)
+                slot(i) = Entry{};
+            chunks_.resize(chunks);
+        } else {
+            chunks_.reserve(chunks);
+            while (chunks_.size() < chunks) chunks_.push_back(std::make_unique<Chunk>());
+        }
+        size_ = size;
+    }
+
     Entry& at(std::int32_t entry) {
         checkEntry(entry);
-        return entries_[static_cast<std::size_t>(entry) - 1];
+        return slot(static_cast<std::size_t>(entry) - 1);
     }
     const Entry& at(std::int32_t entry) const {
         checkEntry(entry);
-        return entries_[static_cast<std::size_t>(entry) - 1];
+        return slot(static_cast<std::size_t>(entry) - 1);
     }
     void checkEntry(std::int32_t entry) const {
-        if (entry < 1 || static_cast<std::size_t>(entry) > entries_.size())
-            throw subscriptOutOfRange();
+        if (entry < 1 || static_cast<std::size_t>(entry) > size_) throw subscriptOutOfRange();
     }
 
-    std::deque<Entry> entries_;  // value-initialised: a new entry's cells are all NUL
+    std::vector<std::unique_ptr<Chunk>> chunks_;
+    std::size_t size_ = 0;
 };
 
 }  // namespace tessarin
