@@ -139,6 +139,8 @@ const char16_t* standardDescription(std::int32_t number) {
             return u"Division by zero";
         case 13:
             return u"Type mismatch";
+        case 380:
+            return u"Invalid property value";  // e.g. a script language the control lacks
         case 430:
             return u"Class doesn't support Automation";
         case 438:

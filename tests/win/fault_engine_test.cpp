@@ -90,6 +90,9 @@ TEST_F(EngineFaultTest, AnUnknownPythonLanguageEndsStartUpWithOneBox) {
     ASSERT_FALSE(standInEngineRegistered(StandInEngine::Python));
 
     expectStartUpFailedBeforeLoading(initialize());
+    // The control gives no text of its own here; the box names the failure all the same.
+    ASSERT_EQ(boxes_.boxes().size(), 1u);
+    EXPECT_EQ(boxes_.boxes()[0].text, L"Error: Invalid property value");
     Published info = publish();  // the prepared engines hold no script to ask
     EXPECT_TRUE(info.call.result.isTrue()) << info.call.describe();
     EXPECT_EQ(info.commands, 1);
