@@ -4,6 +4,7 @@
 
 #include "comserver/com_error.h"
 #include "comserver/com_text.h"
+#include "comserver/host_arguments.h"
 #include "comserver/module.h"
 #include "platform/failure.h"
 #include "winplatform/dispatch_source.h"
@@ -30,6 +31,18 @@ ComPlugs::ComPlugs() : platform_(std::make_shared<win::WinPlatform>(moduleHandle
 }
 
 ComPlugs::~ComPlugs() = default;
+
+HRESULT ComPlugs::Invoke(DISPID member, REFIID iid, LCID locale, WORD flags, DISPPARAMS* params,
+                         VARIANT* result, EXCEPINFO* exception, UINT* argError) {
+    if (!(flags & DISPATCH_METHOD))
+        return AutomationObject::Invoke(member, iid, locale, flags, params, result, exception,
+                                        argError);
+    HostArguments arguments(member, params);
+    HRESULT hr = AutomationObject::Invoke(member, iid, locale, flags, arguments.params(), result,
+                                          exception, argError);
+    if (SUCCEEDED(hr)) arguments.writeBack();
+    return hr;
+}
 
 template <class Body>
 HRESULT ComPlugs::guarded(Body&& body) noexcept {

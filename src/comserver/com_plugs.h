@@ -36,6 +36,11 @@ class ComPlugs final : public AutomationObject<_clsPlugs> {
                                             VARIANT_BOOL* result) override;
     HRESULT STDMETHODCALLTYPE Uninitialize(VARIANT* result) override;
 
+    // Late-bound calls, with the host's argument shapes adapted to the declared ones.
+    HRESULT STDMETHODCALLTYPE Invoke(DISPID member, REFIID iid, LCID locale, WORD flags,
+                                     DISPPARAMS* params, VARIANT* result, EXCEPINFO* exception,
+                                     UINT* argError) override;
+
   private:
     ComPlugs();
     ~ComPlugs() override;
