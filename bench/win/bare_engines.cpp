@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "win/late_bound.h"
-#include "win/script_ids.h"
+#include "winplatform/script_control_ids.h"
 
 namespace tessarin::bench {
 
@@ -23,9 +23,6 @@ struct SlotInfo {
 };
 constexpr SlotInfo kSlots[4] = {
     {L"vbscript", false}, {L"JScript", true}, {L"Perlscript", true}, {L"Python", false}};
-
-constexpr CLSID kScriptControl = {
-    0x0E59F1D5, 0x1FBE, 0x11D0, {0x8F, 0xF2, 0x00, 0xA0, 0xD1, 0x00, 0x38, 0xBC}};
 
 // A BSTR owned for the length of a scope.
 struct OwnedBstr {
@@ -66,12 +63,13 @@ HRESULT addObject(IDispatch* control, const wchar_t* name, IDispatch* object) {
     V_VT(&args[2]) = VT_BSTR;
     V_BSTR(&args[2]) = text.value;
     OwnedVariant result;
-    return invokeReversed(control, ids::kAddObject, DISPATCH_METHOD, args, 3, &result.value);
+    return invokeReversed(control, win::member::kAddObject, DISPATCH_METHOD, args, 3,
+                          &result.value);
 }
 
 ComPtr<IDispatch> modulesOf(IDispatch* control, HRESULT* hr) {
     OwnedVariant result;
-    *hr = getMember(control, ids::kModules, &result.value);
+    *hr = getMember(control, win::member::kModules, &result.value);
     ComPtr<IDispatch> modules = dispatchOf(result.value);
     if (SUCCEEDED(*hr) && !modules) *hr = E_NOINTERFACE;
     return modules;
@@ -123,7 +121,7 @@ HRESULT addCode(IDispatch* target, BSTR code) {
     V_VT(&arg) = VT_BSTR;
     V_BSTR(&arg) = code;
     OwnedVariant result;
-    return invokeReversed(target, ids::kAddCode, DISPATCH_METHOD, &arg, 1, &result.value);
+    return invokeReversed(target, win::member::kAddCode, DISPATCH_METHOD, &arg, 1, &result.value);
 }
 
 }  // namespace
@@ -150,8 +148,8 @@ BareEngines::~BareEngines() {
 HRESULT BareEngines::initialize(const std::wstring& pluginDir) {
     for (int slot = 0; slot < 4; ++slot) {
         ComPtr<IDispatch> control;
-        HRESULT hr =
-            CoCreateInstance(kScriptControl, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&control));
+        HRESULT hr = CoCreateInstance(win::kScriptControl, nullptr, CLSCTX_INPROC_SERVER,
+                                      IID_PPV_ARGS(&control));
         if (FAILED(hr)) return hr;
         controls_[slot] = control;  // releases the engine of an earlier initialize
     }
@@ -166,12 +164,14 @@ HRESULT BareEngines::initialize(const std::wstring& pluginDir) {
 
 HRESULT BareEngines::prepare(int slot) {
     IDispatch* control = controls_[slot].Get();
-    HRESULT hr = callWithText(control, ids::kLanguage, DISPATCH_PROPERTYPUT, kSlots[slot].language);
+    HRESULT hr =
+        callWithText(control, win::member::kLanguage, DISPATCH_PROPERTYPUT, kSlots[slot].language);
     if (SUCCEEDED(hr)) {
         OwnedVariant ignored;
-        hr = invokeReversed(control, ids::kReset, DISPATCH_METHOD, nullptr, 0, &ignored.value);
+        hr = invokeReversed(control, win::member::kReset, DISPATCH_METHOD, nullptr, 0,
+                            &ignored.value);
     }
-    if (SUCCEEDED(hr)) hr = putBool(control, ids::kAllowUI, true);
+    if (SUCCEEDED(hr)) hr = putBool(control, win::member::kAllowUI, true);
     if (SUCCEEDED(hr)) hr = addObject(control, L"MSN", objects_.messenger.Get());
     if (SUCCEEDED(hr)) hr = addObject(control, L"Helper", objects_.helper.Get());
     IDispatch* commandInfo =
@@ -203,14 +203,15 @@ HRESULT BareEngines::loadModules(int slot, const std::wstring& dir, const wchar_
         V_VT(&args[1]) = VT_BSTR;
         V_BSTR(&args[1]) = moduleName.value;
         OwnedVariant added;
-        hr = invokeReversed(modules.Get(), ids::kAdd, DISPATCH_METHOD, args, 2, &added.value);
+        hr = invokeReversed(modules.Get(), win::member::kAdd, DISPATCH_METHOD, args, 2,
+                            &added.value);
         VARIANT position;
         V_VT(&position) = VT_I4;
         V_I4(&position) = count + 1;
         OwnedVariant item;
         if (SUCCEEDED(hr))
-            hr = invokeReversed(modules.Get(), ids::kItem, DISPATCH_PROPERTYGET | DISPATCH_METHOD,
-                                &position, 1, &item.value);
+            hr = invokeReversed(modules.Get(), win::member::kItem,
+                                DISPATCH_PROPERTYGET | DISPATCH_METHOD, &position, 1, &item.value);
         ComPtr<IDispatch> module = dispatchOf(item.value);
         if (SUCCEEDED(hr)) hr = module ? addCode(module.Get(), code) : E_NOINTERFACE;
         SysFreeString(code);
@@ -259,7 +260,7 @@ bool BareEngines::offer(IDispatch* target, bool byValue, BSTR* texts) {
         V_VT(&args[1]) = VT_BSTR;
         V_BSTR(&args[1]) = procedure_;
         OwnedVariant ignored;
-        invokeReversed(target, ids::kRun, DISPATCH_METHOD, args, 2, &ignored.value);
+        invokeReversed(target, win::member::kRun, DISPATCH_METHOD, args, 2, &ignored.value);
         SafeArrayDestroy(array);
     }
 

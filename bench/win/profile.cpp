@@ -8,22 +8,15 @@
 #include "hostdriver/host_registry.h"
 #include "hostdriver/stand_in_objects.h"
 #include "win/late_bound.h"
+#include "winplatform/script_control_ids.h"
 #include "win/measure.h"
 #include "win/plugin_side.h"
-#include "win/script_ids.h"
 
 namespace tessarin::bench {
 
 using Microsoft::WRL::ComPtr;
 
 namespace {
-
-constexpr CLSID kScriptControl = {
-    0x0E59F1D5, 0x1FBE, 0x11D0, {0x8F, 0xF2, 0x00, 0xA0, 0xD1, 0x00, 0x38, 0xBC}};
-constexpr DISPID kError = 0x5E3;
-constexpr DISPID kNumber = 0xC9;
-constexpr DISPID kSource = 0xCA;
-constexpr DISPID kDescription = 0xCB;
 
 // A failure as the plug-in's core carries one: a number and two texts.
 struct StepFailure {
@@ -88,24 +81,24 @@ void* volatile g_sink = nullptr;
 // A VBScript control whose global module has no ParseCommand.
 ComPtr<IDispatch> emptyControl(ComPtr<IDispatch>* globalModule) {
     ComPtr<IDispatch> control;
-    if (FAILED(CoCreateInstance(kScriptControl, nullptr, CLSCTX_INPROC_SERVER,
+    if (FAILED(CoCreateInstance(win::kScriptControl, nullptr, CLSCTX_INPROC_SERVER,
                                 IID_PPV_ARGS(&control))))
         return nullptr;
     BSTR language = SysAllocString(L"vbscript");
     VARIANT arg;
     V_VT(&arg) = VT_BSTR;
     V_BSTR(&arg) = language;
-    invokeReversed(control.Get(), ids::kLanguage, DISPATCH_PROPERTYPUT, &arg, 1, nullptr);
+    invokeReversed(control.Get(), win::member::kLanguage, DISPATCH_PROPERTYPUT, &arg, 1, nullptr);
     SysFreeString(language);
     VARIANT modules, item, position;
     VariantInit(&modules);
     VariantInit(&item);
-    getMember(control.Get(), ids::kModules, &modules);
+    getMember(control.Get(), win::member::kModules, &modules);
     ComPtr<IDispatch> collection = dispatchOf(modules);
     V_VT(&position) = VT_I4;
     V_I4(&position) = 1;
     if (collection)
-        invokeReversed(collection.Get(), ids::kItem, DISPATCH_PROPERTYGET | DISPATCH_METHOD,
+        invokeReversed(collection.Get(), win::member::kItem, DISPATCH_PROPERTYGET | DISPATCH_METHOD,
                        &position, 1, &item);
     *globalModule = dispatchOf(item);
     VariantClear(&modules);
@@ -130,7 +123,7 @@ void failingRun(IDispatch* module, BSTR procedure, BSTR* texts) {
     V_BSTR(&args[1]) = procedure;
     VARIANT result;
     VariantInit(&result);
-    invokeReversed(module, ids::kRun, DISPATCH_METHOD, args, 2, &result);
+    invokeReversed(module, win::member::kRun, DISPATCH_METHOD, args, 2, &result);
     VariantClear(&result);
     SafeArrayDestroy(array);
 }
@@ -139,11 +132,11 @@ void failingRun(IDispatch* module, BSTR procedure, BSTR* texts) {
 void readError(IDispatch* control) {
     VARIANT error;
     VariantInit(&error);
-    getMember(control, kError, &error);
+    getMember(control, win::member::kError, &error);
     ComPtr<IDispatch> object = dispatchOf(error);
     VariantClear(&error);
     if (!object) return;
-    for (DISPID id : {kNumber, kDescription, kSource}) {
+    for (DISPID id : {win::member::kNumber, win::member::kDescription, win::member::kSource}) {
         VARIANT value;
         VariantInit(&value);
         getMember(object.Get(), id, &value);

@@ -8,10 +8,6 @@ namespace tessarin::win {
 
 namespace {
 
-// DScriptControlSource, the control's event interface.
-constexpr IID kControlEvents = {
-    0x8B167D60, 0x8605, 0x11D0, {0xAB, 0xCB, 0x00, 0xA0, 0xC9, 0x0F, 0xFF, 0xC0}};
-
 class ErrorSink final : public IDispatch {
   public:
     explicit ErrorSink(std::weak_ptr<EngineState> state) : state_(std::move(state)) {}

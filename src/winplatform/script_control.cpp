@@ -10,11 +10,6 @@ namespace tessarin::win {
 
 namespace {
 
-constexpr CLSID kScriptControl = {
-    0x0E59F1D5, 0x1FBE, 0x11D0, {0x8F, 0xF2, 0x00, 0xA0, 0xD1, 0x00, 0x38, 0xBC}};
-constexpr CLSID kJScriptEngine = {
-    0xF414C260, 0x6AC0, 0x11CF, {0xB6, 0xD1, 0x00, 0xAA, 0x00, 0xBB, 0xBB, 0x58}};
-
 // Whether a language name loads the JScript engine, aliases included.
 bool speaksJScript(const Text& language) {
     CLSID clsid{};

@@ -1,5 +1,5 @@
-// Inside the Script Control layer: the member ids of the control and its objects, the state an
-// engine shares with its modules, and the calls that turn a failing member call into a Failure.
+// Inside the Script Control layer: the state an engine shares with its modules, and the calls
+// that turn a failing member call into a Failure.
 #pragma once
 
 #include <windows.h>
@@ -10,41 +10,12 @@
 #include <vector>
 
 #include "platform/script_engine.h"
+#include "winplatform/script_control_ids.h"
 #include "winplatform/variant_util.h"
 
 namespace tessarin::win {
 
 using Microsoft::WRL::ComPtr;
-
-namespace member {
-// The control.
-inline constexpr DISPID kLanguage = 0x5DC;
-inline constexpr DISPID kAllowUI = 0x5E0;
-inline constexpr DISPID kModules = 0x5E2;
-inline constexpr DISPID kError = 0x5E3;
-inline constexpr DISPID kAddObject = 0x9C4;
-inline constexpr DISPID kReset = 0x9C5;
-// The control and its modules.
-inline constexpr DISPID kAddCode = 0x7D0;
-inline constexpr DISPID kRun = 0x7D3;
-// A module.
-inline constexpr DISPID kModuleName = DISPID_VALUE;
-// The module collection.
-inline constexpr DISPID kItem = DISPID_VALUE;
-inline constexpr DISPID kCount = 1;
-inline constexpr DISPID kAdd = 2;
-inline constexpr DISPID kNewEnum = DISPID_NEWENUM;
-// The error object.
-inline constexpr DISPID kNumber = 0xC9;
-inline constexpr DISPID kSource = 0xCA;
-inline constexpr DISPID kDescription = 0xCB;
-inline constexpr DISPID kText = static_cast<DISPID>(0xFFFFFDFB);
-inline constexpr DISPID kLine = 0xCE;
-inline constexpr DISPID kColumn = static_cast<DISPID>(0xFFFFFDEF);
-inline constexpr DISPID kClear = 0xD0;
-// The control's event interface.
-inline constexpr DISPID kErrorEvent = 0x0BB8;
-}  // namespace member
 
 // The strings of one run: the procedure name and the argument texts. They are kept by the engine
 // from one run to the next, so a run makes new strings only for texts that changed.

@@ -104,11 +104,9 @@ class StubContainer final : public StackObject<IConnectionPointContainer> {
         return E_NOTIMPL;
     }
     HRESULT STDMETHODCALLTYPE FindConnectionPoint(REFIID iid, IConnectionPoint** out) override {
-        static constexpr IID kEvents = {
-            0x8B167D60, 0x8605, 0x11D0, {0xAB, 0xCB, 0x00, 0xA0, 0xC9, 0x0F, 0xFF, 0xC0}};
         *out = nullptr;
         if (refuses) return E_NOTIMPL;
-        if (iid != kEvents) return E_NOINTERFACE;
+        if (iid != kControlEvents) return E_NOINTERFACE;
         *out = &point;
         return S_OK;
     }

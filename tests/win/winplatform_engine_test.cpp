@@ -298,8 +298,6 @@ TEST_F(WinPlatformEngine, MissingProcedureFailsWithoutAReport) {
 // object stays empty.
 TEST(WinPlatformControl, AMissingProcedureIsAnUnknownNameAndLeavesTheErrorObjectEmpty) {
     ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
-    constexpr CLSID kScriptControl = {
-        0x0E59F1D5, 0x1FBE, 0x11D0, {0x8F, 0xF2, 0x00, 0xA0, 0xD1, 0x00, 0x38, 0xBC}};
     for (const char* language : {"VBScript", "JScript"}) {
         for (bool inModule : {false, true}) {
             SCOPED_TRACE(std::string(language) + (inModule ? " module" : " global"));
