@@ -12,33 +12,24 @@ const wchar_t* wide(const Text& text) {
     return reinterpret_cast<const wchar_t*>(text.c_str());
 }
 
-class FindHandle {
+// A handle closed with Close when the scope ends; INVALID_HANDLE_VALUE is none.
+template <BOOL(WINAPI* Close)(HANDLE)>
+class ScopedHandle {
   public:
-    explicit FindHandle(HANDLE h) : h_(h) {}
-    ~FindHandle() {
-        if (h_ != INVALID_HANDLE_VALUE) FindClose(h_);
+    explicit ScopedHandle(HANDLE h) : h_(h) {}
+    ~ScopedHandle() {
+        if (h_ != INVALID_HANDLE_VALUE) Close(h_);
     }
-    FindHandle(const FindHandle&) = delete;
-    FindHandle& operator=(const FindHandle&) = delete;
+    ScopedHandle(const ScopedHandle&) = delete;
+    ScopedHandle& operator=(const ScopedHandle&) = delete;
     HANDLE get() const { return h_; }
 
   private:
     HANDLE h_;
 };
 
-class FileHandle {
-  public:
-    explicit FileHandle(HANDLE h) : h_(h) {}
-    ~FileHandle() {
-        if (h_ != INVALID_HANDLE_VALUE) CloseHandle(h_);
-    }
-    FileHandle(const FileHandle&) = delete;
-    FileHandle& operator=(const FileHandle&) = delete;
-    HANDLE get() const { return h_; }
-
-  private:
-    HANDLE h_;
-};
+using FindHandle = ScopedHandle<FindClose>;
+using FileHandle = ScopedHandle<CloseHandle>;
 
 constexpr std::int32_t kErrPathFileAccess = 75;
 

@@ -103,16 +103,7 @@ class ControlModules final : public ModuleCollection {
             if (hr != S_OK || fetched == 0) break;
             modules.push_back(knownOrNew(element.ref(), modules.size(), unchanged));
         }
-        if (!unchanged || modules.size() != known_.size()) {
-            // Made aside first, so the two lists stay in step when memory runs out.
-            std::vector<IDispatch*> dispatches;
-            dispatches.reserve(modules.size());
-            for (const ScriptModulePtr& module : modules)
-                dispatches.push_back(static_cast<ControlModule&>(*module).dispatch());
-            std::vector<ScriptModulePtr> kept(modules);
-            known_.swap(kept);
-            knownDispatch_.swap(dispatches);
-        }
+        if (!unchanged || modules.size() != known_.size()) known_ = modules;
         return modules;
     }
 
@@ -125,12 +116,13 @@ class ControlModules final : public ModuleCollection {
 
     // The wrapper of the last enumeration at the same place when it wraps the same module, so
     // that a pass over unchanged modules makes no new wrappers. A kept wrapper holds its
-    // module, so an equal pointer is the same module.
+    // module, so an equal pointer is the same module. The kept list is only a cache: whatever
+    // it holds, a wrapper is reused only for its own module.
     ScriptModulePtr knownOrNew(const VARIANT& value, std::size_t index, bool& unchanged) {
         ComPtr<IDispatch> module = dispatchFrom(value);
         if (!module) throw Failure(kErrObjectRequired, u"Object required");
-        if (index < known_.size() && index < knownDispatch_.size() &&
-            knownDispatch_[index] == module.Get())
+        if (index < known_.size() &&
+            static_cast<ControlModule&>(*known_[index]).dispatch() == module.Get())
             return known_[index];
         unchanged = false;
         return makeModule(state_, std::move(module));
@@ -138,9 +130,8 @@ class ControlModules final : public ModuleCollection {
 
     EngineStatePtr state_;
     ComPtr<IDispatch> collection_;
-    // The wrappers of the last enumeration and the modules behind them.
+    // The wrappers of the last enumeration.
     std::vector<ScriptModulePtr> known_;
-    std::vector<IDispatch*> knownDispatch_;
 };
 
 }  // namespace
