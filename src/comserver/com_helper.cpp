@@ -25,22 +25,6 @@ HRESULT getLong(std::int32_t field, LONG* value) {
     return S_OK;
 }
 
-HRESULT getText(const Text& field, BSTR* value) {
-    if (!value) return E_POINTER;
-    *value = nullptr;
-    return helperCall([&] {
-        *value = toBstr(field);
-        return S_OK;
-    });
-}
-
-HRESULT putText(Text& field, BSTR value) {
-    return helperCall([&] {
-        field = toText(value);
-        return S_OK;
-    });
-}
-
 bool isIndexGetter(DISPID member) {
     return member >= 0x60030002 && member <= 0x60030006;
 }
@@ -96,12 +80,12 @@ HRESULT ComHelper::put_publishing(VARIANT_BOOL value) {
         name = value;                            \
         return S_OK;                             \
     }
-#define TESSARIN_TEXT_PROPERTY(name)             \
-    HRESULT ComHelper::get_##name(BSTR* value) { \
-        return getText(name, value);             \
-    }                                            \
-    HRESULT ComHelper::put_##name(BSTR value) {  \
-        return putText(name, value);             \
+#define TESSARIN_TEXT_PROPERTY(name)                      \
+    HRESULT ComHelper::get_##name(BSTR* value) {          \
+        return getTextProperty(IID__Helper, name, value); \
+    }                                                     \
+    HRESULT ComHelper::put_##name(BSTR value) {           \
+        return putTextProperty(IID__Helper, name, value); \
     }
 
 TESSARIN_LONG_PROPERTY(comCount)

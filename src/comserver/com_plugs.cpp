@@ -91,24 +91,7 @@ HRESULT ComPlugs::GetPublishCommandInfo(LONG nCommandIdx, BSTR* sName, BSTR* sVa
         Text value = toText(*sValue);
         Text help = toText(*sHelp);
         plugs_->GetPublishCommandInfo(nCommandIdx, name, value, help);
-        // All three new strings exist before any of the caller's is replaced.
-        BSTR newName = toBstr(name);
-        BSTR newValue = nullptr;
-        BSTR newHelp = nullptr;
-        try {
-            newValue = toBstr(value);
-            newHelp = toBstr(help);
-        } catch (...) {
-            SysFreeString(newName);
-            SysFreeString(newValue);
-            throw;
-        }
-        SysFreeString(*sName);
-        *sName = newName;
-        SysFreeString(*sValue);
-        *sValue = newValue;
-        SysFreeString(*sHelp);
-        *sHelp = newHelp;
+        replaceBstrs({{sName, &name}, {sValue, &value}, {sHelp, &help}});
         return S_OK;
     });
 }
@@ -120,18 +103,7 @@ HRESULT ComPlugs::GetPublishTagInfo(LONG nTagIdx, BSTR* sName, BSTR* sValue, VAR
         Text name = toText(*sName);
         Text value = toText(*sValue);
         plugs_->GetPublishTagInfo(nTagIdx, name, value);
-        BSTR newName = toBstr(name);
-        BSTR newValue = nullptr;
-        try {
-            newValue = toBstr(value);
-        } catch (...) {
-            SysFreeString(newName);
-            throw;
-        }
-        SysFreeString(*sName);
-        *sName = newName;
-        SysFreeString(*sValue);
-        *sValue = newValue;
+        replaceBstrs({{sName, &name}, {sValue, &value}});
         return S_OK;
     });
 }

@@ -4,8 +4,12 @@
 #include <windows.h>
 #include <oleauto.h>
 
+#include <initializer_list>
 #include <new>
+#include <utility>
+#include <vector>
 
+#include "comserver/com_error.h"
 #include "platform/text.h"
 
 namespace tessarin::com {
@@ -31,8 +35,43 @@ inline void replaceBstr(BSTR* target, const Text& text) {
     *target = value;
 }
 
+// Replaces several [in, out] strings, but only once every new one exists: when memory runs out,
+// all of them keep what they held.
+inline void replaceBstrs(std::initializer_list<std::pair<BSTR*, const Text*>> targets) {
+    std::vector<BSTR> fresh;
+    fresh.reserve(targets.size());
+    try {
+        for (const auto& target : targets) fresh.push_back(toBstr(*target.second));
+    } catch (...) {
+        for (BSTR value : fresh) SysFreeString(value);
+        throw;
+    }
+    std::size_t i = 0;
+    for (const auto& target : targets) {
+        SysFreeString(*target.first);
+        *target.first = fresh[i++];
+    }
+}
+
 inline VARIANT_BOOL toVariantBool(bool value) {
     return value ? VARIANT_TRUE : VARIANT_FALSE;
+}
+
+// The get and put of a text property of the interface iid, behind the exception barrier.
+inline HRESULT getTextProperty(REFIID iid, const Text& field, BSTR* value) noexcept {
+    if (!value) return E_POINTER;
+    *value = nullptr;
+    return comCall(iid, [&] {
+        *value = toBstr(field);
+        return S_OK;
+    });
+}
+
+inline HRESULT putTextProperty(REFIID iid, Text& field, BSTR value) noexcept {
+    return comCall(iid, [&] {
+        field = toText(value);
+        return S_OK;
+    });
 }
 
 }  // namespace tessarin::com
