@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "platform/failure.h"
+#include "winplatform/system_services.h"
 
 namespace tessarin::com {
 namespace {
@@ -39,20 +40,10 @@ HMODULE moduleHandle() noexcept {
 }
 
 std::wstring modulePath() {
-    std::wstring path(MAX_PATH, L'\0');
-    for (;;) {
-        DWORD length = GetModuleFileNameW(g_module, path.data(), static_cast<DWORD>(path.size()));
-        if (length == 0) {
-            HRESULT hr = HRESULT_FROM_WIN32(GetLastError());
-            throw Failure(static_cast<std::int32_t>(FAILED(hr) ? hr : E_FAIL),
-                          u"The path of the plug-in's module file cannot be read");
-        }
-        if (length < path.size()) {
-            path.resize(length);
-            return path;
-        }
-        path.resize(path.size() * 2);  // truncated: try a larger buffer
-    }
+    const Text path = win::moduleFilePath(g_module);
+    if (path.empty())
+        throw Failure(E_FAIL, u"The path of the plug-in's module file cannot be read");
+    return std::wstring(path.begin(), path.end());
 }
 
 void lockModule() noexcept {

@@ -85,23 +85,26 @@ std::vector<std::uint8_t> SystemFileSystem::readAll(const Text& path) {
     return bytes;
 }
 
-Text SystemFileSystem::moduleFolder() {
+Text moduleFilePath(void* moduleHandle) {
     std::wstring buffer(MAX_PATH, L'\0');
     for (;;) {
-        DWORD length = GetModuleFileNameW(static_cast<HMODULE>(module_), buffer.data(),
+        DWORD length = GetModuleFileNameW(static_cast<HMODULE>(moduleHandle), buffer.data(),
                                           static_cast<DWORD>(buffer.size()));
         if (length == 0) return Text();
         if (length < buffer.size()) {
-            buffer.resize(length);
-            break;
+            return Text(reinterpret_cast<const char16_t*>(buffer.data()), length);
         }
         // Cut short: try again with room to spare.
         if (buffer.size() >= 0x10000) return Text();
         buffer.resize(buffer.size() * 2);
     }
-    const std::size_t cut = buffer.rfind(L'\\');
-    if (cut == std::wstring::npos) return Text();
-    return Text(reinterpret_cast<const char16_t*>(buffer.data()), cut);
+}
+
+Text SystemFileSystem::moduleFolder() {
+    const Text path = moduleFilePath(module_);
+    const std::size_t cut = path.rfind(u'\\');
+    if (cut == Text::npos) return Text();
+    return path.substr(0, cut);
 }
 
 }  // namespace tessarin::win

@@ -39,6 +39,10 @@ class SystemWindowMessages final : public WindowMessages {
                               std::intptr_t lParam) override;
 };
 
+// The full path of a module's file (null: the process's program file); empty when the system
+// cannot give it.
+Text moduleFilePath(void* moduleHandle);
+
 // kernel32's files. moduleHandle is the HMODULE whose folder moduleFolder() gives (null: the
 // process's program file).
 class SystemFileSystem final : public FileSystem {
