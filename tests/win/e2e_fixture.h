@@ -42,6 +42,21 @@ struct Entry {
     std::wstring help;
 };
 
+// Script texts that claim one command with a fixed answer and leave every other alone.
+inline std::string vbsClaim(const std::string& command, const std::string& answer) {
+    return "Sub ParseCommand(sCommand, sCommandArg)\n"
+           "    If sCommand = \"" +
+           command + "\" Then\n        CommandInfo.sResult = \"" + answer +
+           "\"\n        CommandInfo.complete = \"true\"\n    End If\nEnd Sub\n";
+}
+
+inline std::string jsClaim(const std::string& command, const std::string& answer) {
+    return "function ParseCommand(sCommand, sCommandArg) {\n"
+           "    if (sCommand == \"" +
+           command + "\") { CommandInfo.sResult = \"" + answer +
+           "\"; CommandInfo.complete = \"true\"; }\n}\n";
+}
+
 inline std::wstring environmentValue(const wchar_t* name) {
     wchar_t buffer[2048];
     DWORD length = GetEnvironmentVariableW(name, buffer, 2048);

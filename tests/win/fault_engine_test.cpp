@@ -12,14 +12,6 @@ constexpr wchar_t kControlTreatAs[] = L"CLSID\\{0E59F1D5-1FBE-11D0-8FF2-00A0D100
 // A class nobody registered.
 constexpr wchar_t kUnregisteredClass[] = L"{6C3B1E0A-77D4-4F0B-9A51-3D7E2C9F04B1}";
 
-std::string vbsClaim(const std::string& command) {
-    return "Sub ParseCommand(sCommand, sCommandArg)\n"
-           "    If sCommand = \"" +
-           command +
-           "\" Then\n        CommandInfo.sResult = \"loaded\"\n"
-           "        CommandInfo.complete = \"true\"\n    End If\nEnd Sub\n";
-}
-
 // Makes every creation of the Script Control stand in for a class that does not exist.
 class ControlUnavailable {
   public:
@@ -50,7 +42,7 @@ class EngineFaultTest : public PluginTest {
         ControlUnavailable::restore();  // nothing left over from an earlier run
         PluginTest::SetUp();
         if (HasFatalFailure()) return;
-        writeScript(L"vbscripts\\a.vbs", vbsClaim("vbs"));
+        writeScript(L"vbscripts\\a.vbs", vbsClaim("vbs", "loaded"));
         writeScript(L"jscripts\\a.js",
                     "function ParseCommand(c, a) { if (c == \"js\") { CommandInfo.sResult = "
                     "\"loaded\"; CommandInfo.complete = \"true\"; } }\n");

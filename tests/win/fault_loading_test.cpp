@@ -8,20 +8,6 @@
 namespace tessarin::e2e {
 namespace {
 
-std::string vbsClaim(const std::string& command, const std::string& answer) {
-    return "Sub ParseCommand(sCommand, sCommandArg)\n"
-           "    If sCommand = \"" +
-           command + "\" Then\n        CommandInfo.sResult = \"" + answer +
-           "\"\n        CommandInfo.complete = \"true\"\n    End If\nEnd Sub\n";
-}
-
-std::string jsClaim(const std::string& command, const std::string& answer) {
-    return "function ParseCommand(sCommand, sCommandArg) {\n"
-           "    if (sCommand == \"" +
-           command + "\") { CommandInfo.sResult = \"" + answer +
-           "\"; CommandInfo.complete = \"true\"; }\n}\n";
-}
-
 std::string narrow(const std::wstring& text) {
     return std::string(text.begin(), text.end());  // the test paths are plain ASCII
 }

@@ -9,13 +9,6 @@
 namespace tessarin::e2e {
 namespace {
 
-std::string vbsClaim(const std::string& command, const std::string& answer) {
-    return "Sub ParseCommand(sCommand, sCommandArg)\n"
-           "    If sCommand = \"" +
-           command + "\" Then\n        CommandInfo.sResult = \"" + answer +
-           "\"\n        CommandInfo.complete = \"true\"\n    End If\nEnd Sub\n";
-}
-
 class PluginDirTest : public PluginTest {
   protected:
     void SetUp() override {
