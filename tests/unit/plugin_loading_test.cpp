@@ -111,6 +111,24 @@ TEST_F(PluginTest, RunTimeErrorAtTheTopOfTheFirstFileStopsEverything) {
     EXPECT_TRUE(loadingCalls(engine(3)).empty());
 }
 
+// The box's title is the failure's source as the engine gave it, an empty one too.
+TEST_F(PluginTest, TheStartUpBoxIsTitledWithTheFailuresOwnSourceEvenWhenEmpty) {
+    for (const Text source : {Text(u"my source"), Text()}) {
+        engines.library->define(
+            u"fails", FakeScript{{},
+                                 [source](FakeRun& run) {
+                                     run.raise(FakeScriptError{11, u"Division by zero", source});
+                                 },
+                                 {}});
+        script(u"vbscripts\\a.vbs", "fails");
+        boxes.shown.clear();
+        EXPECT_FALSE(initialize());
+        ASSERT_EQ(boxes.shown.size(), 2u);
+        EXPECT_EQ(boxes.shown[1].text, u"Error: Division by zero");
+        EXPECT_EQ(boxes.shown[1].title, source);
+    }
+}
+
 TEST_F(PluginTest, PythonIsStillLoadedAfterAPerlScriptCompileError) {
     engines.library->defineSyntaxError(u"broken");
     script(u"perlscripts\\a.pl", "broken");

@@ -2,6 +2,7 @@
 #include <string>
 
 #include "e2e_fixture.h"
+#include "e2e_script_control.h"
 
 namespace tessarin::e2e {
 namespace {
@@ -158,6 +159,23 @@ TEST_F(PluginTest, ARunTimeErrorWhileLoadingEndsStartUpWithABox) {
     EXPECT_EQ(startUp, 1u);
     EXPECT_FALSE(command(L"js").claimed());
     EXPECT_FALSE(command(L"py").claimed());
+}
+
+// A built-in run-time error leaves the error's source empty here; the box is titled with
+// that empty source, not with a text of the plug-in's own.
+TEST_F(PluginTest, AStartUpBoxIsTitledWithAnEmptySourceAsGiven) {
+    writeScript(L"vbscripts\\top.vbs", "Dim x\nx = 1 / 0\n");
+    // The engine's own source for the same error.
+    ScriptErrorValues engine =
+        errorOfRun(L"VBScript", L"Sub ParseCommand(a, b)\r\nDim x\r\nx = 1 / 0\r\nEnd Sub\r\n",
+                   L"ParseCommand", L"", L"");
+    ASSERT_TRUE(engine.failed);
+
+    CallResult init = initialize();
+    EXPECT_TRUE(init.result.isFalse()) << init.describe();
+    ASSERT_EQ(boxesStartingWith(L"Error: "), 1u);
+    for (const auto& box : boxes_.boxes())
+        if (box.text.rfind(L"Error: ", 0) == 0) EXPECT_EQ(box.title, engine.source);
 }
 
 TEST_F(PluginTest, ACompileErrorInThePerlScriptSlotStillLoadsPython) {

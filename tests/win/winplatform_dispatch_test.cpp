@@ -337,13 +337,14 @@ INSTANTIATE_TEST_SUITE_P(
                     u"Microsoft VBScript compilation error", 1},
         FailureCase{"ErrorObjectHresult", DISP_E_EXCEPTION, 0, 0, L"", L"",
                     static_cast<std::int32_t>(DISP_E_DIVBYZERO), L"", L"", 11, u"Division by zero",
-                    u"Tessarin", 1},
-        // Nothing anywhere: the call's result, texts of the program's own, no report.
+                    u"", 1},
+        // Nothing anywhere: the call's result, a description of the program's own and no source,
+        // no report.
         FailureCase{"NothingAnywhere", DISP_E_EXCEPTION, 0, 0, L"", L"", 0, L"", L"",
                     static_cast<std::int32_t>(DISP_E_EXCEPTION), u"Automation error 0x80020009",
-                    u"Tessarin", 0},
+                    u"", 0},
         FailureCase{"UnknownName", DISP_E_UNKNOWNNAME, 0, 0, L"", L"", 0, L"", L"", 438,
-                    u"Object doesn't support this property or method", u"Tessarin", 0}),
+                    u"Object doesn't support this property or method", u"", 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_P(WinPlatformDispatchFailure, TryRunReportsAsRunDoesAndOnlySaysItFailed) {
