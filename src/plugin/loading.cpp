@@ -32,11 +32,12 @@ void passOverCompileError() {
 
 }  // namespace
 
-void PlugCore::loadAll(const Engines& engines) {
-    loadModules(engines[0], u"\\vbscripts\\*.vbs*", u"\\vbscripts\\", vbsModuleCount);
-    loadModules(engines[1], u"\\jscripts\\*.js*", u"\\jscripts\\", jsModuleCount);
-    loadFirstOnly(engines[2], u"\\perlscripts\\*.pl", u"\\perlscripts\\");
-    loadFirstOnly(engines[3], u"\\python\\*.py*", u"\\python\\");
+bool PlugCore::loadAll(const Engines& engines, std::uint64_t started) {
+    return loadModules(engines[0], u"\\vbscripts\\*.vbs*", u"\\vbscripts\\", vbsModuleCount,
+                       started) &&
+           loadModules(engines[1], u"\\jscripts\\*.js*", u"\\jscripts\\", jsModuleCount, started) &&
+           loadFirstOnly(engines[2], u"\\perlscripts\\*.pl", u"\\perlscripts\\", started) &&
+           loadFirstOnly(engines[3], u"\\python\\*.py*", u"\\python\\", started);
 }
 
 Text PlugCore::pluginDir() {
@@ -48,14 +49,14 @@ Text PlugCore::readScriptText(const Text& path) {
     return platform_.codePage.decode(bytes.data(), bytes.size());
 }
 
-void PlugCore::loadModules(const ScriptEnginePtr& engine, const Text& pattern, const Text& prefix,
-                           std::int32_t& moduleCount) {
+bool PlugCore::loadModules(const ScriptEnginePtr& engine, const Text& pattern, const Text& prefix,
+                           std::int32_t& moduleCount, std::uint64_t started) {
     std::vector<Text> names;
     try {
         names = platform_.files.list(pluginDir() + pattern);
     } catch (...) {
         passOverCompileError();
-        return;
+        return true;
     }
     // Counted here and copied to the member: a nested Initialize started by a script's
     // message box resets the member, and the numbers of this loading must not jump with it.
@@ -69,22 +70,28 @@ void PlugCore::loadModules(const ScriptEnginePtr& engine, const Text& pattern, c
             const ScriptModulePtr module = need(need(engine).modules()).item(count + 1);
             need(module).addCode(code);
         } catch (...) {
+            // A failure met after the session ended is not reported: the start-up ends anyway.
+            if (sessionEnded(started)) return false;
             passOverCompileError();
         }
+        if (sessionEnded(started)) return false;
     }
+    return true;
 }
 
-void PlugCore::loadFirstOnly(const ScriptEnginePtr& engine, const Text& pattern,
-                             const Text& prefix) {
+bool PlugCore::loadFirstOnly(const ScriptEnginePtr& engine, const Text& pattern, const Text& prefix,
+                             std::uint64_t started) {
     try {
         const std::vector<Text> names = platform_.files.list(pluginDir() + pattern);
-        if (names.empty()) return;
+        if (names.empty()) return true;
         const Text path = pluginDir() + prefix + names.front();
         const Text code = readScriptText(path);
         need(engine).addCode(code);
     } catch (...) {
+        if (sessionEnded(started)) return false;
         passOverCompileError();
     }
+    return !sessionEnded(started);
 }
 
 }  // namespace tessarin::plugin
