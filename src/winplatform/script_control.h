@@ -59,6 +59,10 @@ struct EngineState {
     // control keeps it across later calls, so it is cleared before the next call lest that
     // call's failure be taken for it and reported again.
     bool errorLeftOver = false;
+    // The error as the Error event saw it, before the handler cleared it: the failing call
+    // falls back on it when its own error information is empty. Kept from the event to the
+    // end of the call, and dropped when the next call starts.
+    ErrorDetails eventError;
     // The strings of the last run, kept for the next. A run takes them while it is under way,
     // so a nested run on the same engine makes its own.
     std::unique_ptr<RunTexts> spareTexts;
@@ -78,6 +82,9 @@ void callPlain(IDispatch* target, DISPID id, WORD flags, VARIANT* args, UINT cou
 
 // The control's error object, fetched afresh.
 ComPtr<IDispatch> errorObjectOf(IDispatch* control);
+// The number, description and source of the control's current error; empty when it cannot be
+// read.
+ErrorDetails currentErrorOf(IDispatch* control) noexcept;
 
 // Runs a procedure of the control or of one of its modules.
 void runProcedure(const EngineStatePtr& state, IDispatch* target, const Text& procedure,
