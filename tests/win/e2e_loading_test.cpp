@@ -1,4 +1,5 @@
 // Which script files start-up finds and how their text reaches the engines.
+#include <optional>
 #include <string>
 
 #include "e2e_fixture.h"
@@ -43,11 +44,24 @@ TEST_F(PluginTest, ABrokenVBScriptFileIsPassedOverAndTheOthersLoad) {
     writeScript(L"vbscripts\\second.vbs", "Sub Broken(\n    x = = 1\nEnd Sub\n");
     writeScript(L"vbscripts\\third.vbs", vbsAnswer("third", "three"));
 
-    CallResult init = initialize();
-    EXPECT_TRUE(init.result.isTrue()) << init.describe();
-    EXPECT_EQ(boxesStartingWith(L"Error: "), 0u);
-    expectAnswer(command(L"first"), L"one");
-    expectAnswer(command(L"third"), L"three");
+    // Again with the failing call's own error information left empty: the compile error must
+    // then be known from what the Error event saw, since the report cleared the error before
+    // the call returned. (Wine's control leaves it empty anyway.)
+    for (bool emptyExcepInfo : {false, true}) {
+        SCOPED_TRACE(emptyExcepInfo ? "EXCEPINFO left empty" : "EXCEPINFO as the control fills it");
+        std::optional<windowslike::EmptyExcepInfo> empty;
+        if (emptyExcepInfo) empty.emplace();
+        boxes_.clear();
+        CallResult init = initialize();
+        EXPECT_TRUE(init.result.isTrue()) << init.describe();
+        EXPECT_EQ(boxesStartingWith(L"Error: "), 0u);
+        // The one report of the syntax error.
+        ASSERT_EQ(boxes_.boxes().size(), 1u);
+        EXPECT_EQ(boxes_.boxes()[0].text.rfind(L"Error from vbscript: \r\n\r\nDescription: ", 0),
+                  0u);
+        expectAnswer(command(L"first"), L"one");
+        expectAnswer(command(L"third"), L"three");
+    }
 }
 
 TEST_F(PluginTest, ABrokenJScriptFileIsPassedOverAndTheOthersLoad) {
