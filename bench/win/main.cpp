@@ -1,12 +1,16 @@
-// tessarin_bench_wine: the plug-in against bare Script Control loops, in one process, the two
-// sides interleaved in rounds so that machine noise hits both alike.
+// tessarin_bench_wine: the plug-in against bare Script Control loops, in one process, the
+// sides interleaved in rounds so that machine noise hits them alike.
 //   1. ParseCommand through clsPlugs (late-bound, as the host calls it) against a bare pass
-//      that makes the same Script Control calls, for 1, 10 and 100 VBScript modules and for
-//      1, 10 and 100 JScript modules that define ParseCommand and do not claim.
-//   2. Initialize with 100 script files (50 VBScript, 50 JScript, one .pl, one .py) against a
-//      bare listing, reading, decoding and AddCode of the same files into fresh controls.
+//      that makes the Script Control calls the plug-in's rules prescribe and no more, for 1,
+//      10 and 100 VBScript modules and for 1, 10 and 100 JScript modules that define
+//      ParseCommand and do not claim. The PerlScript and Python engines hold no script, so
+//      their runs fail, as they do for most users.
+//   2. Initialize with 100 script files (50 VBScript, 50 JScript) against a bare listing,
+//      reading, decoding and AddCode of the same files into fresh controls, reading PluginDir
+//      before every listing and every path.
+// Every comparison also times other bare sides, each labelled for what it does.
 // Usage: tessarin_bench_wine [--rounds N] [--batch-ms M] [--profile]
-//   --profile also times the single steps the plug-in makes beyond the bare pass.
+//   --profile also times the single steps of the plug-in and of the bare pass.
 #include <windows.h>
 
 #include <cstdio>
@@ -61,17 +65,59 @@ struct Text {
     ~Text() { SysFreeString(value); }
 };
 
+// One bare side of a comparison; the first of a case is the one its ratio is taken against.
+struct Bare {
+    std::wstring label;
+    std::unique_ptr<BareEngines> engines;
+    std::vector<double> times;
+    long long callsPerOperation = 0;
+};
+
 struct Case {
     std::wstring label;
     std::wstring folder;
     TreeShape shape;
     bool dispatch = true;
     std::unique_ptr<PluginSide> plugin;
-    std::unique_ptr<BareEngines> bare;
+    std::vector<Bare> bares;
     int reps = 1;
-    long long bareCallsPerOperation = 0;
-    Comparison times;
+    std::vector<double> pluginTimes;
+
+    Comparison against(std::size_t bare) const {
+        return Comparison{pluginTimes, bares[bare].times};
+    }
 };
+
+std::unique_ptr<BareEngines> bareEngines(const EngineObjects& objects, ReplyAccess reply,
+                                         DirectoryReads reads) {
+    auto engines = std::make_unique<BareEngines>(objects);
+    engines->setReplyAccess(reply);
+    engines->setDirectoryReads(reads);
+    return engines;
+}
+
+// The prescribed bare side first, then the others kept for comparison.
+void addBares(Case& c, const EngineObjects& objects) {
+    const auto add = [&](const wchar_t* label, ReplyAccess reply, DirectoryReads reads) {
+        Bare bare;
+        bare.label = label;
+        bare.engines = bareEngines(objects, reply, reads);
+        c.bares.push_back(std::move(bare));
+    };
+    if (c.dispatch) {
+        add(L"bare: reply in plain memory (prescribed)", ReplyAccess::PlainMemory,
+            DirectoryReads::HeldKey);
+        add(L"bare: 3 late-bound reply calls per run", ReplyAccess::LateBound,
+            DirectoryReads::HeldKey);
+    } else {
+        add(L"bare: key held, 1 query per listing and path (prescribed)", ReplyAccess::PlainMemory,
+            DirectoryReads::HeldKey);
+        add(L"bare: open, query, close per listing and path", ReplyAccess::PlainMemory,
+            DirectoryReads::OpenEachTime);
+        add(L"bare: no registry, folder taken once", ReplyAccess::PlainMemory,
+            DirectoryReads::None);
+    }
+}
 
 int fail(const wchar_t* what, const std::wstring& detail = L"") {
     std::fwprintf(stderr, L"tessarin_bench_wine: %ls%ls\n", what, detail.c_str());
@@ -86,9 +132,10 @@ bool setUp(Case& c, const EngineObjects& objects, IDispatch* messenger, IDispatc
     c.plugin = std::make_unique<PluginSide>();
     if (FAILED(c.plugin->create())) return fail(L"cannot create Tessarin.clsPlugs"), false;
     if (!c.plugin->initialize(messenger)) return fail(L"Initialize failed for ", c.label), false;
-    c.bare = std::make_unique<BareEngines>(objects);
-    if (FAILED(c.bare->initialize(c.folder)))
-        return fail(L"the bare loading failed for ", c.label), false;
+    addBares(c, objects);
+    for (Bare& bare : c.bares)
+        if (FAILED(bare.engines->initialize(c.folder)))
+            return fail(L"the bare loading failed for ", c.label), false;
     if (!c.dispatch) return true;
 
     // The last module of the language claims its own command on both sides, and the ordinary
@@ -101,21 +148,34 @@ bool setUp(Case& c, const EngineObjects& objects, IDispatch* messenger, IDispatc
     if (!c.plugin->parseCommand(claim.value, argument.value, window, &pluginAnswer) ||
         pluginAnswer != expected)
         return fail(L"the plug-in missed the claim: ", pluginAnswer), false;
-    if (!c.bare->parseCommand(claim.value, argument.value, bareAnswer) || bareAnswer != expected)
-        return fail(L"the bare pass missed the claim: ", bareAnswer), false;
     if (c.plugin->parseCommand(command.value, argument.value, window, &pluginAnswer) ||
         !pluginAnswer.empty())
         return fail(L"the plug-in claimed an ordinary command"), false;
-    if (c.bare->parseCommand(command.value, argument.value, bareAnswer) || !bareAnswer.empty())
-        return fail(L"the bare pass claimed an ordinary command"), false;
+    for (Bare& bare : c.bares) {
+        if (!bare.engines->parseCommand(claim.value, argument.value, bareAnswer) ||
+            bareAnswer != expected)
+            return fail(L"the bare pass missed the claim: ", bareAnswer), false;
+        if (bare.engines->parseCommand(command.value, argument.value, bareAnswer) ||
+            !bareAnswer.empty())
+            return fail(L"the bare pass claimed an ordinary command"), false;
+    }
     return true;
 }
 
 void printRow(const Case& c) {
-    const Comparison& t = c.times;
+    const Comparison t = c.against(0);
     std::wprintf(L"%-34ls %12.1f %12.1f %8.3f   %5.3f..%5.3f %10lld\n", c.label.c_str(),
                  t.pluginMedian(), t.bareMedian(), t.ratio(), t.lowestRatio(), t.highestRatio(),
-                 c.bareCallsPerOperation);
+                 c.bares[0].callsPerOperation);
+}
+
+void printOtherBares(const Case& c) {
+    std::wprintf(L"%ls\n", c.label.c_str());
+    for (std::size_t i = 0; i < c.bares.size(); ++i) {
+        const Comparison t = c.against(i);
+        std::wprintf(L"  %-58ls %10.1f us %8.3f %10lld calls\n", c.bares[i].label.c_str(),
+                     t.bareMedian(), t.ratio(), c.bares[i].callsPerOperation);
+    }
 }
 
 }  // namespace
@@ -150,14 +210,14 @@ int wmain(int argc, wchar_t** argv) {
             c.label = std::wstring(L"ParseCommand, ") + std::to_wstring(n) +
                       (vbs ? L" VBScript" : L" JScript") + (n == 1 ? L" module" : L" modules");
             c.folder = root + L"\\" + (vbs ? L"vbs-" : L"js-") + std::to_wstring(n);
-            c.shape = vbs ? TreeShape{n, 0, true, true} : TreeShape{0, n, true, true};
+            c.shape = vbs ? TreeShape{n, 0, false, false} : TreeShape{0, n, false, false};
             cases.push_back(std::move(c));
         }
     {
         Case c;
-        c.label = L"Initialize, 100 files (+.pl, .py)";
+        c.label = L"Initialize, 100 files";
         c.folder = root + L"\\init-100";
-        c.shape = TreeShape{50, 50, true, true};
+        c.shape = TreeShape{50, 50, false, false};
         c.dispatch = false;
         cases.push_back(std::move(c));
     }
@@ -175,34 +235,36 @@ int wmain(int argc, wchar_t** argv) {
             c.plugin->initialize(messenger.Get());
     };
     std::wstring ignored;
-    auto bareOp = [&](Case& c) {
+    auto bareOp = [&](Case& c, Bare& bare) {
         if (c.dispatch)
-            c.bare->parseCommand(command.value, argument.value, ignored);
+            bare.engines->parseCommand(command.value, argument.value, ignored);
         else
-            c.bare->initialize(c.folder);
+            bare.engines->initialize(c.folder);
     };
 
     for (Case& c : cases) {
-        const long long before = lateBoundCalls();
-        bareOp(c);
-        c.bareCallsPerOperation = lateBoundCalls() - before;
+        for (Bare& bare : c.bares) {
+            const long long before = lateBoundCalls();
+            bareOp(c, bare);
+            bare.callsPerOperation = lateBoundCalls() - before;
+        }
         const double warm = timeBatch(3, [&] { pluginOp(c); });
         c.reps = repsFor(warm, options.batchMillis, c.dispatch ? 5 : 2, 5000);
     }
 
     for (int round = 0; round < options.rounds; ++round)
         for (Case& c : cases) {
-            // Each side goes first in every other round.
-            auto plugin = [&] {
-                c.times.plugin.push_back(timeBatch(c.reps, [&] { pluginOp(c); }));
-            };
-            auto bare = [&] { c.times.bare.push_back(timeBatch(c.reps, [&] { bareOp(c); })); };
-            if (round % 2) {
-                plugin();
-                bare();
-            } else {
-                bare();
-                plugin();
+            // Side 0 is the plug-in, then the bare sides; the side that goes first moves on by
+            // one every round.
+            const std::size_t sides = c.bares.size() + 1;
+            for (std::size_t k = 0; k < sides; ++k) {
+                const std::size_t side = (k + static_cast<std::size_t>(round)) % sides;
+                if (side == 0) {
+                    c.pluginTimes.push_back(timeBatch(c.reps, [&] { pluginOp(c); }));
+                } else {
+                    Bare& bare = c.bares[side - 1];
+                    bare.times.push_back(timeBatch(c.reps, [&] { bareOp(c, bare); }));
+                }
             }
         }
 
@@ -213,6 +275,8 @@ int wmain(int argc, wchar_t** argv) {
     std::wprintf(L"%-34ls %12ls %12ls %8ls   %12ls %10ls\n", L"operation", L"plug-in us",
                  L"bare us", L"ratio", L"round ratios", L"bare calls");
     for (const Case& c : cases) printRow(c);
+    std::wprintf(L"\nEvery bare side (median us, plug-in / that side, late-bound calls):\n");
+    for (const Case& c : cases) printOtherBares(c);
     if (options.profile) {
         const std::wstring empty = root + L"\\empty";
         writeTree(empty, TreeShape{0, 0, false, false});
@@ -225,7 +289,7 @@ int wmain(int argc, wchar_t** argv) {
     for (Case& c : cases) {
         c.plugin->uninitialize();
         c.plugin.reset();
-        c.bare.reset();
+        c.bares.clear();
         removeTree(c.folder);
     }
     RemoveDirectoryW(root.c_str());

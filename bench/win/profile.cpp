@@ -296,8 +296,9 @@ void printProfile(const EngineObjects& objects, IDispatch* messenger, IDispatch*
     // The bare loading of the 100 files with and without the plug-in's registry reads.
     if (hostdriver::setPluginDir(fullFolder) == ERROR_SUCCESS) {
         BareEngines once(objects);
+        once.setDirectoryReads(DirectoryReads::None);
         BareEngines each(objects);
-        each.readDirectoryEachTime(true);
+        each.setDirectoryReads(DirectoryReads::OpenEachTime);
         const Comparison reads = interleaved(
             rounds, batchMillis, [&] { each.initialize(fullFolder); },
             [&] { once.initialize(fullFolder); });
