@@ -1,7 +1,6 @@
 // The second half of Initialize: finding the script files under the plug-in directory and
 // adding their texts to the engines. A compile error passes over the file being loaded; any
 // other failure is thrown on to the start-up trap.
-#include "host/registry.h"
 #include "plugin/guarded.h"
 #include "plugin/plug_core.h"
 
@@ -33,14 +32,13 @@ void passOverCompileError() {
 }  // namespace
 
 void PlugCore::loadAll(const Engines& engines) {
-    loadModules(engines[0], u"\\vbscripts\\*.vbs*", u"\\vbscripts\\", vbsModuleCount);
-    loadModules(engines[1], u"\\jscripts\\*.js*", u"\\jscripts\\", jsModuleCount);
-    loadFirstOnly(engines[2], u"\\perlscripts\\*.pl", u"\\perlscripts\\");
-    loadFirstOnly(engines[3], u"\\python\\*.py*", u"\\python\\");
-}
-
-Text PlugCore::pluginDir() {
-    return GetPluginDir(platform_.registry, platform_.codePage, platform_.files);
+    // The host's key stays open for this loading only: it is closed when loadAll returns or
+    // throws, before the start-up trap shows its box and before Initialize returns.
+    PluginDirReader dir(platform_.registry, platform_.codePage, platform_.files);
+    loadModules(dir, engines[0], u"\\vbscripts\\*.vbs*", u"\\vbscripts\\", vbsModuleCount);
+    loadModules(dir, engines[1], u"\\jscripts\\*.js*", u"\\jscripts\\", jsModuleCount);
+    loadFirstOnly(dir, engines[2], u"\\perlscripts\\*.pl", u"\\perlscripts\\");
+    loadFirstOnly(dir, engines[3], u"\\python\\*.py*", u"\\python\\");
 }
 
 Text PlugCore::readScriptText(const Text& path) {
@@ -48,11 +46,11 @@ Text PlugCore::readScriptText(const Text& path) {
     return platform_.codePage.decode(bytes.data(), bytes.size());
 }
 
-void PlugCore::loadModules(const ScriptEnginePtr& engine, const Text& pattern, const Text& prefix,
-                           std::int32_t& moduleCount) {
+void PlugCore::loadModules(PluginDirReader& dir, const ScriptEnginePtr& engine, const Text& pattern,
+                           const Text& prefix, std::int32_t& moduleCount) {
     std::vector<Text> names;
     try {
-        names = platform_.files.list(pluginDir() + pattern);
+        names = platform_.files.list(dir.read() + pattern);
     } catch (...) {
         passOverCompileError();
         return;
@@ -62,7 +60,7 @@ void PlugCore::loadModules(const ScriptEnginePtr& engine, const Text& pattern, c
     std::int32_t count = 0;
     for (const Text& name : names) {
         try {
-            const Text path = pluginDir() + prefix + name;
+            const Text path = dir.read() + prefix + name;
             const Text code = readScriptText(path);
             moduleCount = ++count;
             need(need(engine).modules()).add(u"Module: " + path + u": " + decimalText(count));
@@ -74,12 +72,12 @@ void PlugCore::loadModules(const ScriptEnginePtr& engine, const Text& pattern, c
     }
 }
 
-void PlugCore::loadFirstOnly(const ScriptEnginePtr& engine, const Text& pattern,
-                             const Text& prefix) {
+void PlugCore::loadFirstOnly(PluginDirReader& dir, const ScriptEnginePtr& engine,
+                             const Text& pattern, const Text& prefix) {
     try {
-        const std::vector<Text> names = platform_.files.list(pluginDir() + pattern);
+        const std::vector<Text> names = platform_.files.list(dir.read() + pattern);
         if (names.empty()) return;
-        const Text path = pluginDir() + prefix + names.front();
+        const Text path = dir.read() + prefix + names.front();
         const Text code = readScriptText(path);
         need(engine).addCode(code);
     } catch (...) {

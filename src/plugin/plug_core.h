@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "host/registry.h"
 #include "platform/failure.h"
 #include "platform/script_engine.h"
 #include "platform/script_object.h"
@@ -55,12 +56,13 @@ class PlugCore : public std::enable_shared_from_this<PlugCore> {
     void prepare(ScriptEngine& engine, const Text& language);
     bool failStartUp(const Failure& failure);
 
-    // Loading; a failure that is not a compile error is thrown on to the start-up trap.
+    // Loading; a failure that is not a compile error is thrown on to the start-up trap. The
+    // reader gives the plug-in directory, read anew for every listing and every path.
     void loadAll(const Engines& engines);
-    void loadModules(const ScriptEnginePtr& engine, const Text& pattern, const Text& prefix,
-                     std::int32_t& moduleCount);
-    void loadFirstOnly(const ScriptEnginePtr& engine, const Text& pattern, const Text& prefix);
-    Text pluginDir();
+    void loadModules(PluginDirReader& dir, const ScriptEnginePtr& engine, const Text& pattern,
+                     const Text& prefix, std::int32_t& moduleCount);
+    void loadFirstOnly(PluginDirReader& dir, const ScriptEnginePtr& engine, const Text& pattern,
+                       const Text& prefix);
     Text readScriptText(const Text& path);
 
     // Members holding the engines, with their error event connections.
