@@ -9,8 +9,10 @@
 //      reading, decoding and AddCode of the same files into fresh controls, reading PluginDir
 //      before every listing and every path.
 // Every comparison also times other bare sides, each labelled for what it does.
-// Usage: tessarin_bench_wine [--rounds N] [--batch-ms M] [--profile]
+// Usage: tessarin_bench_wine [--rounds N] [--batch-ms M] [--profile] [--baseline-dll PATH]
 //   --profile also times the single steps of the plug-in and of the bare pass.
+//   --baseline-dll also times another build of Tessarin.dll (say, the one before a change) in
+//   the same rounds, loaded from its file, and gives the ratio of the two builds.
 #include <windows.h>
 
 #include <cstdio>
@@ -41,6 +43,7 @@ struct Options {
     int rounds = 15;
     double batchMillis = 40.0;
     bool profile = false;
+    std::wstring baselineDll;
 };
 
 Options parse(int argc, wchar_t** argv) {
@@ -49,6 +52,8 @@ Options parse(int argc, wchar_t** argv) {
         const bool hasValue = i + 1 < argc;
         if (std::wcscmp(argv[i], L"--profile") == 0) options.profile = true;
         if (hasValue && std::wcscmp(argv[i], L"--rounds") == 0) options.rounds = _wtoi(argv[++i]);
+        if (hasValue && std::wcscmp(argv[i], L"--baseline-dll") == 0)
+            options.baselineDll = argv[++i];
         if (hasValue && std::wcscmp(argv[i], L"--batch-ms") == 0)
             options.batchMillis = _wtof(argv[++i]);
     }
@@ -79,9 +84,11 @@ struct Case {
     TreeShape shape;
     bool dispatch = true;
     std::unique_ptr<PluginSide> plugin;
+    std::unique_ptr<PluginSide> baseline;  // another build of the plug-in, if one is given
     std::vector<Bare> bares;
     int reps = 1;
     std::vector<double> pluginTimes;
+    std::vector<double> baselineTimes;
 
     Comparison against(std::size_t bare) const {
         return Comparison{pluginTimes, bares[bare].times};
@@ -126,12 +133,19 @@ int fail(const wchar_t* what, const std::wstring& detail = L"") {
 
 // The plug-in and the bare side built over one folder, then checked to give the same answers.
 bool setUp(Case& c, const EngineObjects& objects, IDispatch* messenger, IDispatch* window,
-           const Text& command, const Text& argument) {
+           const Text& command, const Text& argument, const std::wstring& baselineDll) {
     if (!writeTree(c.folder, c.shape)) return fail(L"cannot write ", c.folder), false;
     if (hd::setPluginDir(c.folder) != ERROR_SUCCESS) return fail(L"cannot set PluginDir"), false;
     c.plugin = std::make_unique<PluginSide>();
     if (FAILED(c.plugin->create())) return fail(L"cannot create Tessarin.clsPlugs"), false;
     if (!c.plugin->initialize(messenger)) return fail(L"Initialize failed for ", c.label), false;
+    if (!baselineDll.empty()) {
+        c.baseline = std::make_unique<PluginSide>();
+        if (FAILED(c.baseline->create(baselineDll)))
+            return fail(L"cannot load the baseline ", baselineDll), false;
+        if (!c.baseline->initialize(messenger))
+            return fail(L"the baseline's Initialize failed for ", c.label), false;
+    }
     addBares(c, objects);
     for (Bare& bare : c.bares)
         if (FAILED(bare.engines->initialize(c.folder)))
@@ -225,14 +239,16 @@ int wmain(int argc, wchar_t** argv) {
     Text command(L"/bench");
     Text argument(L"some text");
     for (Case& c : cases)
-        if (!setUp(c, objects, messenger.Get(), window.Get(), command, argument)) return 1;
+        if (!setUp(c, objects, messenger.Get(), window.Get(), command, argument,
+                   options.baselineDll))
+            return 1;
 
     // One operation of each side; the Initialize case's folder is the last PluginDir set.
-    auto pluginOp = [&](Case& c) {
+    auto pluginOp = [&](Case& c, PluginSide& side) {
         if (c.dispatch)
-            c.plugin->parseCommand(command.value, argument.value, window.Get(), nullptr);
+            side.parseCommand(command.value, argument.value, window.Get(), nullptr);
         else
-            c.plugin->initialize(messenger.Get());
+            side.initialize(messenger.Get());
     };
     std::wstring ignored;
     auto bareOp = [&](Case& c, Bare& bare) {
@@ -248,22 +264,24 @@ int wmain(int argc, wchar_t** argv) {
             bareOp(c, bare);
             bare.callsPerOperation = lateBoundCalls() - before;
         }
-        const double warm = timeBatch(3, [&] { pluginOp(c); });
+        const double warm = timeBatch(3, [&] { pluginOp(c, *c.plugin); });
         c.reps = repsFor(warm, options.batchMillis, c.dispatch ? 5 : 2, 5000);
     }
 
     for (int round = 0; round < options.rounds; ++round)
         for (Case& c : cases) {
-            // Side 0 is the plug-in, then the bare sides; the side that goes first moves on by
-            // one every round.
-            const std::size_t sides = c.bares.size() + 1;
+            // Side 0 is the plug-in, then the bare sides, then the baseline build; the side
+            // that goes first moves on by one every round.
+            const std::size_t sides = c.bares.size() + (c.baseline ? 2 : 1);
             for (std::size_t k = 0; k < sides; ++k) {
                 const std::size_t side = (k + static_cast<std::size_t>(round)) % sides;
                 if (side == 0) {
-                    c.pluginTimes.push_back(timeBatch(c.reps, [&] { pluginOp(c); }));
-                } else {
+                    c.pluginTimes.push_back(timeBatch(c.reps, [&] { pluginOp(c, *c.plugin); }));
+                } else if (side <= c.bares.size()) {
                     Bare& bare = c.bares[side - 1];
                     bare.times.push_back(timeBatch(c.reps, [&] { bareOp(c, bare); }));
+                } else {
+                    c.baselineTimes.push_back(timeBatch(c.reps, [&] { pluginOp(c, *c.baseline); }));
                 }
             }
         }
@@ -277,6 +295,18 @@ int wmain(int argc, wchar_t** argv) {
     for (const Case& c : cases) printRow(c);
     std::wprintf(L"\nEvery bare side (median us, plug-in / that side, late-bound calls):\n");
     for (const Case& c : cases) printOtherBares(c);
+    if (!options.baselineDll.empty()) {
+        std::wprintf(L"\nThis build against the baseline %ls (median us):\n",
+                     options.baselineDll.c_str());
+        std::wprintf(L"%-34ls %12ls %12ls %8ls   %12ls\n", L"operation", L"this build", L"baseline",
+                     L"ratio", L"round ratios");
+        for (const Case& c : cases) {
+            const Comparison t{c.pluginTimes, c.baselineTimes};
+            std::wprintf(L"%-34ls %12.1f %12.1f %8.3f   %5.3f..%5.3f\n", c.label.c_str(),
+                         t.pluginMedian(), t.bareMedian(), t.ratio(), t.lowestRatio(),
+                         t.highestRatio());
+        }
+    }
     if (options.profile) {
         const std::wstring empty = root + L"\\empty";
         writeTree(empty, TreeShape{0, 0, false, false});
@@ -289,6 +319,8 @@ int wmain(int argc, wchar_t** argv) {
     for (Case& c : cases) {
         c.plugin->uninitialize();
         c.plugin.reset();
+        if (c.baseline) c.baseline->uninitialize();
+        c.baseline.reset();
         c.bares.clear();
         removeTree(c.folder);
     }

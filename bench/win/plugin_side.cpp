@@ -27,11 +27,22 @@ PluginSide::~PluginSide() {
     SysFreeString(result_);
 }
 
-HRESULT PluginSide::create() {
+HRESULT PluginSide::create(const std::wstring& dll) {
     CLSID clsid{};
     HRESULT hr = CLSIDFromProgID(L"Tessarin.clsPlugs", &clsid);
-    if (SUCCEEDED(hr))
+    if (SUCCEEDED(hr) && dll.empty())
         hr = CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&object_));
+    if (SUCCEEDED(hr) && !dll.empty()) {
+        // Loaded for the rest of the process: its objects may live until the end.
+        HMODULE module = LoadLibraryW(dll.c_str());
+        using GetClassObject = HRESULT(STDAPICALLTYPE*)(REFCLSID, REFIID, void**);
+        auto get = module ? reinterpret_cast<GetClassObject>(reinterpret_cast<void*>(
+                                GetProcAddress(module, "DllGetClassObject")))
+                          : nullptr;
+        Microsoft::WRL::ComPtr<IClassFactory> factory;
+        hr = get ? get(clsid, IID_PPV_ARGS(&factory)) : HRESULT_FROM_WIN32(GetLastError());
+        if (SUCCEEDED(hr)) hr = factory->CreateInstance(nullptr, IID_PPV_ARGS(&object_));
+    }
     if (SUCCEEDED(hr)) hr = lookUp(object_.Get(), L"Initialize", &initialize_);
     if (SUCCEEDED(hr)) hr = lookUp(object_.Get(), L"ParseCommand", &parseCommand_);
     if (SUCCEEDED(hr)) hr = lookUp(object_.Get(), L"Uninitialize", &uninitialize_);

@@ -17,8 +17,10 @@ class PluginSide {
     PluginSide(const PluginSide&) = delete;
     PluginSide& operator=(const PluginSide&) = delete;
 
-    // CLSIDFromProgID, CoCreateInstance and the name lookups.
-    HRESULT create();
+    // CLSIDFromProgID, CoCreateInstance and the name lookups. With a DLL path, the object comes
+    // from that file's own class factory instead of the registered server, so two builds of the
+    // plug-in can be timed side by side in one process.
+    HRESULT create(const std::wstring& dll = std::wstring());
     // Initialize(nVersion, sUserEmail, oMessenger): its Boolean result, false on a failed call.
     bool initialize(IDispatch* messenger);
     // ParseCommand(sCommand, sCommandArg, oConversationWnd, sResult): the Boolean result and
