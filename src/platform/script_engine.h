@@ -40,6 +40,10 @@ class ScriptModule {
 
 using ScriptModulePtr = std::shared_ptr<ScriptModule>;
 
+// The modules of one enumeration, unchanged for as long as a holder keeps it.
+using ModuleList = std::vector<ScriptModulePtr>;
+using ModuleListPtr = std::shared_ptr<const ModuleList>;
+
 class ModuleCollection {
   public:
     virtual ~ModuleCollection() = default;
@@ -50,6 +54,9 @@ class ModuleCollection {
     virtual ScriptModulePtr add(const Text& name) = 0;
     // Every module, once each, in the order the collection yields them.
     virtual std::vector<ScriptModulePtr> enumerate() = 0;
+    // The same as a list the caller can hold without copying it. A collection that knows its
+    // modules are still those of its last enumeration may hand out that list again.
+    virtual ModuleListPtr snapshot() { return std::make_shared<const ModuleList>(enumerate()); }
 };
 
 using ModuleCollectionPtr = std::shared_ptr<ModuleCollection>;

@@ -6,6 +6,7 @@
 #include <ocidl.h>
 #include <wrl/client.h>
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -59,6 +60,10 @@ struct EngineState {
     // control keeps it across later calls, so it is cleared before the next call lest that
     // call's failure be taken for it and reported again.
     bool errorLeftOver = false;
+    // Counts the plug-in's changes to the module collection (Add, Reset, Language). Nothing
+    // else can add or remove a module: scripts never see the control. A module list made at
+    // the current count is therefore still the collection's.
+    std::uint64_t moduleChanges = 0;
     // The strings of the last run, kept for the next. A run takes them while it is under way,
     // so a nested run on the same engine makes its own.
     std::unique_ptr<RunTexts> spareTexts;
