@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include <wrl/client.h>
+
 #include "comserver/com_error.h"
 #include "comserver/com_text.h"
 #include "comserver/host_arguments.h"
@@ -188,9 +190,11 @@ HRESULT ComPlugs::ParseCommand(BSTR sCommand, BSTR sCommandArg, IDispatch* oConv
     if (!sResult || !result) return E_POINTER;
     *result = VARIANT_FALSE;
     return guarded([&] {
-        ScriptObjectPtr window = win::wrapHostObject(oConversationWnd);
+        // The window is held for the call and released when it ends; nothing uses it, so the core
+        // is given no wrapper of it.
+        const Microsoft::WRL::ComPtr<IDispatch> window = oConversationWnd;
         Text answer = toText(*sResult);
-        bool claimed = plugs_->ParseCommand(toText(sCommand), toText(sCommandArg), window, answer);
+        bool claimed = plugs_->ParseCommand(toText(sCommand), toText(sCommandArg), nullptr, answer);
         replaceBstr(sResult, answer);
         *result = toVariantBool(claimed);
         return S_OK;
@@ -202,9 +206,11 @@ HRESULT ComPlugs::ParseTag(BSTR sTag, IDispatch* oConversationWnd, BSTR* sResult
     if (!sResult || !result) return E_POINTER;
     *result = VARIANT_FALSE;
     return guarded([&] {
-        ScriptObjectPtr window = win::wrapHostObject(oConversationWnd);
+        // The window is held for the call and released when it ends; nothing uses it, so the core
+        // is given no wrapper of it.
+        const Microsoft::WRL::ComPtr<IDispatch> window = oConversationWnd;
         Text answer = toText(*sResult);
-        bool claimed = plugs_->ParseTag(toText(sTag), window, answer);
+        bool claimed = plugs_->ParseTag(toText(sTag), nullptr, answer);
         replaceBstr(sResult, answer);
         *result = toVariantBool(claimed);
         return S_OK;
@@ -217,10 +223,12 @@ HRESULT ComPlugs::ReceiveNotify(BSTR sNotifyCode, BSTR sText, BSTR sContactName,
     if (!sTextToSend || !result) return E_POINTER;
     *result = VARIANT_FALSE;
     return guarded([&] {
-        ScriptObjectPtr window = win::wrapHostObject(oConversationWnd);
+        // The window is held for the call and released when it ends; nothing uses it, so the core
+        // is given no wrapper of it.
+        const Microsoft::WRL::ComPtr<IDispatch> window = oConversationWnd;
         Text answer = toText(*sTextToSend);
         bool claimed = plugs_->ReceiveNotify(toText(sNotifyCode), toText(sText),
-                                             toText(sContactName), window, answer);
+                                             toText(sContactName), nullptr, answer);
         replaceBstr(sTextToSend, answer);
         *result = toVariantBool(claimed);
         return S_OK;
