@@ -32,14 +32,11 @@ class ArgumentArray {
   public:
     ArgumentArray(RunTexts& texts, bool byValue) {
         const std::size_t count = texts.count();
-        SAFEARRAYBOUND bound{static_cast<ULONG>(count), 0};
-        array_ = SafeArrayCreate(VT_VARIANT, 1, &bound);
+        // A vector keeps its elements in the same block as its descriptor, and nothing else
+        // holds the array while it is filled, so its data is written without a lock.
+        array_ = SafeArrayCreateVector(VT_VARIANT, 0, static_cast<ULONG>(count));
         if (!array_) throw std::bad_alloc();
-        VARIANT* elements = nullptr;
-        if (FAILED(SafeArrayAccessData(array_, reinterpret_cast<void**>(&elements)))) {
-            SafeArrayDestroy(array_);
-            throw std::bad_alloc();
-        }
+        VARIANT* elements = static_cast<VARIANT*>(array_->pvData);
         bool complete = true;
         for (std::size_t i = 0; i < count; ++i) {
             BSTR* text = texts.argument(i);
@@ -53,7 +50,6 @@ class ArgumentArray {
                 V_BSTRREF(&elements[i]) = text;
             }
         }
-        SafeArrayUnaccessData(array_);
         if (!complete) {
             SafeArrayDestroy(array_);
             throw std::bad_alloc();
