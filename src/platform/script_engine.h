@@ -27,7 +27,8 @@ class ScriptModule {
     virtual void run(const Text& procedure, ScriptArguments& arguments) = 0;
     // The same for a caller that drops every failure: false when the run failed, and nothing
     // thrown. A script error is reported just as run() reports it. Engines that can tell a
-    // failure without building it override this.
+    // failure without building it override this. The caller holds the module (a
+    // ScriptModulePtr) until the call returns, even if a nested host call releases the engine.
     virtual bool tryRun(const Text& procedure, ScriptArguments& arguments) noexcept {
         try {
             run(procedure, arguments);
@@ -91,7 +92,7 @@ class ScriptEngine {
     virtual void addCode(const Text& code) = 0;
     // Through the engine as a whole.
     virtual void run(const Text& procedure, ScriptArguments& arguments) = 0;
-    // As ScriptModule::tryRun, through the engine as a whole.
+    // As ScriptModule::tryRun, through the engine as a whole; the caller holds the engine.
     virtual bool tryRun(const Text& procedure, ScriptArguments& arguments) noexcept {
         try {
             run(procedure, arguments);

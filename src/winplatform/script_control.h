@@ -89,6 +89,8 @@ void runProcedure(const EngineStatePtr& state, IDispatch* target, const Text& pr
                   ScriptArguments& arguments);
 // The same for a caller that drops every failure: false when the run failed. A script error is
 // still reported as runProcedure reports it, but no Failure is made and nothing is thrown.
+// Unlike runProcedure it takes no counted references: the caller keeps the state and the
+// target alive until it returns, also when a report lets the host call in and release them.
 bool tryRunProcedure(const EngineStatePtr& state, IDispatch* target, const Text& procedure,
                      ScriptArguments& arguments) noexcept;
 

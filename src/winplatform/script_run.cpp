@@ -157,15 +157,13 @@ void runProcedure(const EngineStatePtr& state, IDispatch* target, const Text& pr
 
 bool tryRunProcedure(const EngineStatePtr& state, IDispatch* target, const Text& procedure,
                      ScriptArguments& arguments) noexcept {
+    // No counted references of its own: the caller holds the module or engine, and with it
+    // the state and the target, for the length of the run.
     try {
-        EngineStatePtr keepState = state;
-        ComPtr<IDispatch> keepTarget = target;
-
-        BorrowedTexts texts(*keepState);
+        BorrowedTexts texts(*state);
         EXCEPINFO info{};
-        const HRESULT hr =
-            invokeRun(*keepState, keepTarget.Get(), *texts, procedure, arguments, info);
-        if (FAILED(hr)) quietFailureAfter(*keepState, hr, info);
+        const HRESULT hr = invokeRun(*state, target, *texts, procedure, arguments, info);
+        if (FAILED(hr)) quietFailureAfter(*state, hr, info);
         clearExcepInfo(info);
         texts->copyBack(arguments);
         return SUCCEEDED(hr);
