@@ -173,6 +173,8 @@ BareEngines::~BareEngines() {
 }
 
 HRESULT BareEngines::initialize(const std::wstring& pluginDir) {
+    for (auto& kept : keptModules_) kept.clear();
+    modulesKept_ = false;
     for (int slot = 0; slot < 4; ++slot) {
         ComPtr<IDispatch> control;
         HRESULT hr = CoCreateInstance(win::kScriptControl, nullptr, CLSCTX_INPROC_SERVER,
@@ -325,7 +327,12 @@ bool BareEngines::parseCommand(BSTR command, BSTR argument, std::wstring& answer
     BSTR texts[2] = {SysAllocStringLen(command, SysStringLen(command)),
                      SysAllocStringLen(argument, SysStringLen(argument))};
     bool claimed = false;
-    for (int slot = 0; slot < 2 && !claimed; ++slot) {
+    for (int slot = 0; slot < 2 && !claimed && modulesKept_; ++slot)
+        for (const ComPtr<IDispatch>& module : keptModules_[slot]) {
+            claimed = offer(module.Get(), kSlots[slot].argumentsByValue, texts);
+            if (claimed) break;
+        }
+    for (int slot = 0; slot < 2 && !claimed && !modulesKept_; ++slot) {
         HRESULT hr = S_OK;
         ComPtr<IDispatch> modules = modulesOf(controls_[slot].Get(), &hr);
         OwnedVariant walker;
@@ -342,9 +349,14 @@ bool BareEngines::parseCommand(BSTR command, BSTR argument, std::wstring& answer
             ULONG fetched = 0;
             if (each->Next(1, &element.value, &fetched) != S_OK || fetched == 0) break;
             ComPtr<IDispatch> module = dispatchOf(element.value);
+            if (module && keepModuleList_) keptModules_[slot].push_back(module);
             if (module) claimed = offer(module.Get(), kSlots[slot].argumentsByValue, texts);
         }
     }
+    // Kept only from a pass that went over every module of both collections.
+    if (keepModuleList_ && !modulesKept_ && !claimed) modulesKept_ = true;
+    if (keepModuleList_ && !modulesKept_)
+        for (auto& kept : keptModules_) kept.clear();
     for (int slot = 2; slot < 4 && !claimed; ++slot)
         claimed = offer(controls_[slot].Get(), kSlots[slot].argumentsByValue, texts);
 

@@ -13,6 +13,7 @@
 #include <wrl/client.h>
 
 #include <string>
+#include <vector>
 
 #include "win/bench_objects.h"
 
@@ -58,6 +59,9 @@ class BareEngines {
     HRESULT initialize(const std::wstring& pluginDir);
 
     void setDirectoryReads(DirectoryReads reads) { directoryReads_ = reads; }
+    // The floor of a pass: the modules enumerated once after loading and kept, so a pass makes
+    // only the calls no implementation can avoid (the runs and their argument arrays).
+    void setKeepModuleList(bool keep) { keepModuleList_ = keep; }
     void setReplyAccess(ReplyAccess access) { replyAccess_ = access; }
 
     // One dispatch pass; true when a script claimed the command. The answer is what the reply
@@ -85,6 +89,9 @@ class BareEngines {
     DirectoryReads directoryReads_ = DirectoryReads::HeldKey;
     ReplyAccess replyAccess_ = ReplyAccess::PlainMemory;
     HKEY heldKey_ = nullptr;  // open only inside initialize
+    bool keepModuleList_ = false;
+    std::vector<Microsoft::WRL::ComPtr<IDispatch>> keptModules_[2];  // VBScript, JScript
+    bool modulesKept_ = false;
 };
 
 // RegOpenKeyA, RegQueryValueExA and RegCloseKey of the host's PluginDir value.

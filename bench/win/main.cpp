@@ -116,6 +116,9 @@ void addBares(Case& c, const EngineObjects& objects) {
             DirectoryReads::HeldKey);
         add(L"bare: 3 late-bound reply calls per run", ReplyAccess::LateBound,
             DirectoryReads::HeldKey);
+        add(L"floor: module list kept, no enumeration per pass", ReplyAccess::PlainMemory,
+            DirectoryReads::HeldKey);
+        c.bares.back().engines->setKeepModuleList(true);
     } else {
         add(L"bare: key held, 1 query per listing and path (prescribed)", ReplyAccess::PlainMemory,
             DirectoryReads::HeldKey);
@@ -181,6 +184,20 @@ void printRow(const Case& c) {
     std::wprintf(L"%-34ls %12.1f %12.1f %8.3f   %5.3f..%5.3f %10lld\n", c.label.c_str(),
                  t.pluginMedian(), t.bareMedian(), t.ratio(), t.lowestRatio(), t.highestRatio(),
                  c.bares[0].callsPerOperation);
+}
+
+// The per-module and the fixed part of a pass for the 10- and 100-module cases of a language:
+// per module (T100 - T10) / 90, fixed T10 - 10 x per module.
+void printSlopes(const Case& ten, const Case& hundred, const wchar_t* language) {
+    const auto show = [&](const wchar_t* side, double t10, double t100) {
+        const double perModule = (t100 - t10) / 90.0;
+        std::wprintf(L"  %-10ls %-48ls %8.2f us per module %8.2f us fixed\n", language, side,
+                     perModule, t10 - 10.0 * perModule);
+    };
+    show(L"plug-in", median(ten.pluginTimes), median(hundred.pluginTimes));
+    for (std::size_t i = 0; i < ten.bares.size() && i < hundred.bares.size(); ++i)
+        show(ten.bares[i].label.c_str(), median(ten.bares[i].times),
+             median(hundred.bares[i].times));
 }
 
 void printOtherBares(const Case& c) {
@@ -295,6 +312,9 @@ int wmain(int argc, wchar_t** argv) {
     for (const Case& c : cases) printRow(c);
     std::wprintf(L"\nEvery bare side (median us, plug-in / that side, late-bound calls):\n");
     for (const Case& c : cases) printOtherBares(c);
+    std::wprintf(L"\nPer module and fixed part of a pass, from the medians above:\n");
+    printSlopes(cases[1], cases[2], L"VBScript");
+    printSlopes(cases[4], cases[5], L"JScript");
     if (!options.baselineDll.empty()) {
         std::wprintf(L"\nThis build against the baseline %ls (median us):\n",
                      options.baselineDll.c_str());

@@ -66,11 +66,10 @@ bool PluginSide::initialize(IDispatch* messenger) {
     return done;
 }
 
-bool PluginSide::parseCommand(BSTR command, BSTR argument, IDispatch* window,
-                              std::wstring* answer) {
+bool PluginSide::callParseCommand(BSTR command, BSTR argument, IDispatch* window,
+                                  const VARIANT& answer) {
     VARIANT args[4];  // last first: sResult, oConversationWnd, sCommandArg, sCommand
-    V_VT(&args[0]) = VT_BYREF | VT_BSTR;
-    V_BSTRREF(&args[0]) = &result_;
+    args[0] = answer;
     V_VT(&args[1]) = VT_DISPATCH;
     V_DISPATCH(&args[1]) = window;
     V_VT(&args[2]) = VT_BSTR;
@@ -82,7 +81,27 @@ bool PluginSide::parseCommand(BSTR command, BSTR argument, IDispatch* window,
     HRESULT hr = invokeReversed(object_.Get(), parseCommand_, DISPATCH_METHOD, args, 4, &result);
     bool claimed = SUCCEEDED(hr) && isTrue(result);
     VariantClear(&result);
+    return claimed;
+}
+
+bool PluginSide::parseCommand(BSTR command, BSTR argument, IDispatch* window,
+                              std::wstring* answer) {
+    VARIANT out;
+    V_VT(&out) = VT_BYREF | VT_BSTR;
+    V_BSTRREF(&out) = &result_;
+    const bool claimed = callParseCommand(command, argument, window, out);
     if (answer) answer->assign(result_ ? result_ : L"", result_ ? SysStringLen(result_) : 0);
+    return claimed;
+}
+
+bool PluginSide::parseCommandThroughTypeLibrary(BSTR command, BSTR argument, IDispatch* window) {
+    VARIANT answer;
+    VariantInit(&answer);
+    VARIANT out;
+    V_VT(&out) = VT_BYREF | VT_VARIANT;
+    V_VARIANTREF(&out) = &answer;
+    const bool claimed = callParseCommand(command, argument, window, out);
+    VariantClear(&answer);
     return claimed;
 }
 

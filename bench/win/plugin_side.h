@@ -26,9 +26,15 @@ class PluginSide {
     // ParseCommand(sCommand, sCommandArg, oConversationWnd, sResult): the Boolean result and
     // the answer, which lands in a BSTR the caller keeps from call to call as a host does.
     bool parseCommand(BSTR command, BSTR argument, IDispatch* window, std::wstring* answer);
+    // The same with the answer passed as a variant by reference, as a script host passes it:
+    // a shape the plug-in hands to the type library's dispatch.
+    bool parseCommandThroughTypeLibrary(BSTR command, BSTR argument, IDispatch* window);
     void uninitialize();
 
   private:
+    // ParseCommand with the given [in, out] argument for sResult.
+    bool callParseCommand(BSTR command, BSTR argument, IDispatch* window, const VARIANT& answer);
+
     Microsoft::WRL::ComPtr<IDispatch> object_;
     DISPID initialize_ = DISPID_UNKNOWN;
     DISPID parseCommand_ = DISPID_UNKNOWN;
