@@ -29,14 +29,14 @@ bool isTrueWord(const Text& text) noexcept {
     return true;
 }
 
-// The modules of an engine in collection order; none when the engine or its collection is
-// missing or the enumeration fails.
-std::vector<ScriptModulePtr> modulesOf(const ScriptEnginePtr& engine) {
-    std::vector<ScriptModulePtr> modules;
+// The modules of an engine in collection order, held for the stage; none when the engine or
+// its collection is missing or the enumeration fails.
+ModuleListPtr modulesOf(const ScriptEnginePtr& engine) {
+    ModuleListPtr modules;
     if (!engine) return modules;
     skipOnFailure([&] {
         if (const ModuleCollectionPtr collection = engine->modules())
-            modules = collection->enumerate();
+            modules = collection->snapshot();
     });
     return modules;
 }
@@ -75,8 +75,9 @@ bool PlugCore::dispatch(const Text& procedure, ScriptArguments& arguments, Reply
 
     for (Slot slot : {Slot::Vbs, Slot::Js}) {
         if (over) break;
-        const std::vector<ScriptModulePtr> modules = modulesOf(held[static_cast<int>(slot)]);
-        for (const ScriptModulePtr& module : modules) {
+        const ModuleListPtr modules = modulesOf(held[static_cast<int>(slot)]);
+        if (!modules) continue;
+        for (const ScriptModulePtr& module : *modules) {
             offer([&] {
                 if (module) module->tryRun(procedure, arguments);
             });

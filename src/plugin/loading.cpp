@@ -1,7 +1,6 @@
 // The second half of Initialize: finding the script files under the plug-in directory and
 // adding their texts to the engines. A compile error passes over the file being loaded; any
 // other failure is thrown on to the start-up trap.
-#include "host/registry.h"
 #include "plugin/guarded.h"
 #include "plugin/plug_core.h"
 
@@ -33,15 +32,15 @@ void passOverCompileError() {
 }  // namespace
 
 bool PlugCore::loadAll(const Engines& engines, std::uint64_t started) {
-    return loadModules(engines[0], u"\\vbscripts\\*.vbs*", u"\\vbscripts\\", vbsModuleCount,
+    // The host's key stays open for this loading only: it is closed when loadAll returns or
+    // throws, before the start-up trap shows its box and before Initialize returns.
+    PluginDirReader dir(platform_.registry, platform_.codePage, platform_.files);
+    return loadModules(dir, engines[0], u"\\vbscripts\\*.vbs*", u"\\vbscripts\\", vbsModuleCount,
                        started) &&
-           loadModules(engines[1], u"\\jscripts\\*.js*", u"\\jscripts\\", jsModuleCount, started) &&
-           loadFirstOnly(engines[2], u"\\perlscripts\\*.pl", u"\\perlscripts\\", started) &&
-           loadFirstOnly(engines[3], u"\\python\\*.py*", u"\\python\\", started);
-}
-
-Text PlugCore::pluginDir() {
-    return GetPluginDir(platform_.registry, platform_.codePage, platform_.files);
+           loadModules(dir, engines[1], u"\\jscripts\\*.js*", u"\\jscripts\\", jsModuleCount,
+                       started) &&
+           loadFirstOnly(dir, engines[2], u"\\perlscripts\\*.pl", u"\\perlscripts\\", started) &&
+           loadFirstOnly(dir, engines[3], u"\\python\\*.py*", u"\\python\\", started);
 }
 
 Text PlugCore::readScriptText(const Text& path) {
@@ -49,11 +48,11 @@ Text PlugCore::readScriptText(const Text& path) {
     return platform_.codePage.decode(bytes.data(), bytes.size());
 }
 
-bool PlugCore::loadModules(const ScriptEnginePtr& engine, const Text& pattern, const Text& prefix,
-                           std::int32_t& moduleCount, std::uint64_t started) {
+bool PlugCore::loadModules(PluginDirReader& dir, const ScriptEnginePtr& engine, const Text& pattern,
+                           const Text& prefix, std::int32_t& moduleCount, std::uint64_t started) {
     std::vector<Text> names;
     try {
-        names = platform_.files.list(pluginDir() + pattern);
+        names = platform_.files.list(dir.read() + pattern);
     } catch (...) {
         passOverCompileError();
         return true;
@@ -63,7 +62,7 @@ bool PlugCore::loadModules(const ScriptEnginePtr& engine, const Text& pattern, c
     std::int32_t count = 0;
     for (const Text& name : names) {
         try {
-            const Text path = pluginDir() + prefix + name;
+            const Text path = dir.read() + prefix + name;
             const Text code = readScriptText(path);
             moduleCount = ++count;
             need(need(engine).modules()).add(u"Module: " + path + u": " + decimalText(count));
@@ -79,12 +78,12 @@ bool PlugCore::loadModules(const ScriptEnginePtr& engine, const Text& pattern, c
     return true;
 }
 
-bool PlugCore::loadFirstOnly(const ScriptEnginePtr& engine, const Text& pattern, const Text& prefix,
-                             std::uint64_t started) {
+bool PlugCore::loadFirstOnly(PluginDirReader& dir, const ScriptEnginePtr& engine,
+                             const Text& pattern, const Text& prefix, std::uint64_t started) {
     try {
-        const std::vector<Text> names = platform_.files.list(pluginDir() + pattern);
+        const std::vector<Text> names = platform_.files.list(dir.read() + pattern);
         if (names.empty()) return true;
-        const Text path = pluginDir() + prefix + names.front();
+        const Text path = dir.read() + prefix + names.front();
         const Text code = readScriptText(path);
         need(engine).addCode(code);
     } catch (...) {

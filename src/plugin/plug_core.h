@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "host/registry.h"
 #include "platform/failure.h"
 #include "platform/script_engine.h"
 #include "platform/script_object.h"
@@ -55,15 +56,15 @@ class PlugCore : public std::enable_shared_from_this<PlugCore> {
     void prepare(ScriptEngine& engine, const Text& language);
     bool failStartUp(const Failure& failure);
 
-    // Loading; a failure that is not a compile error is thrown on to the start-up trap. Each
+    // Loading; a failure that is not a compile error is thrown on to the start-up trap. The
+    // reader gives the plug-in directory, read anew for every listing and every path. Each
     // returns false when a nested host call ended the session of this load: nothing more is
     // loaded then.
     bool loadAll(const Engines& engines, std::uint64_t started);
-    bool loadModules(const ScriptEnginePtr& engine, const Text& pattern, const Text& prefix,
-                     std::int32_t& moduleCount, std::uint64_t started);
-    bool loadFirstOnly(const ScriptEnginePtr& engine, const Text& pattern, const Text& prefix,
-                       std::uint64_t started);
-    Text pluginDir();
+    bool loadModules(PluginDirReader& dir, const ScriptEnginePtr& engine, const Text& pattern,
+                     const Text& prefix, std::int32_t& moduleCount, std::uint64_t started);
+    bool loadFirstOnly(PluginDirReader& dir, const ScriptEnginePtr& engine, const Text& pattern,
+                       const Text& prefix, std::uint64_t started);
     Text readScriptText(const Text& path);
 
     // Members holding the engines, with their error event connections.

@@ -6,6 +6,7 @@
 #include <ocidl.h>
 #include <wrl/client.h>
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -63,6 +64,10 @@ struct EngineState {
     // falls back on it when its own error information is empty. Kept from the event to the
     // end of the call, and dropped when the next call starts.
     ErrorDetails eventError;
+    // Counts the plug-in's changes to the module collection (Add, Reset, Language). Nothing
+    // else can add or remove a module: scripts never see the control. A module list made at
+    // the current count is therefore still the collection's.
+    std::uint64_t moduleChanges = 0;
     // The strings of the last run, kept for the next. A run takes them while it is under way,
     // so a nested run on the same engine makes its own.
     std::unique_ptr<RunTexts> spareTexts;
@@ -91,6 +96,8 @@ void runProcedure(const EngineStatePtr& state, IDispatch* target, const Text& pr
                   ScriptArguments& arguments);
 // The same for a caller that drops every failure: false when the run failed. A script error is
 // still reported as runProcedure reports it, but no Failure is made and nothing is thrown.
+// Unlike runProcedure it takes no counted references: the caller keeps the state and the
+// target alive until it returns, also when a report lets the host call in and release them.
 bool tryRunProcedure(const EngineStatePtr& state, IDispatch* target, const Text& procedure,
                      ScriptArguments& arguments) noexcept;
 
