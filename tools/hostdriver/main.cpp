@@ -70,7 +70,6 @@ int session(const HostOptions& options, Reporter& report) {
         return 1;
     }
     boxes.autoClose = !options.showBoxes;
-    boxes.onBox = [&](const BoxRecord& box) { report.box(box); };
     window.setNameAnswer = options.nameAnswer;
     window.onToast = [&](const ToastRecord& toast) { report.toast(toast); };
     window.onName = [&](const NameRecord& name) { report.name(name); };
@@ -85,7 +84,8 @@ int session(const HostOptions& options, Reporter& report) {
     }
     report.engines(missingEngines());
 
-    ToolSession tool(options, report);
+    ToolSession tool(options, report, directory);
+    boxes.onBox = [&](const BoxRecord& box) { tool.box(box); };
     HRESULT hr = tool.create();
     if (FAILED(hr)) {
         report.error(L"cannot create " + std::wstring(kPluginProgId) + L": " + hresultText(hr) +

@@ -161,9 +161,18 @@ void Reporter::calling(const std::wstring& method, const std::vector<std::wstrin
     printLine(head);
 }
 
-void Reporter::box(const BoxRecord& box) {
+void Reporter::box(const BoxRecord& box, const BoxNote& note) {
     if (json_) {
-        emit(JsonLine(L"box").add(L"title", box.title).add(L"text", box.text));
+        JsonLine line(L"box");
+        line.add(L"title", box.title).add(L"text", box.text);
+        if (!note.file.empty()) line.add(L"file", note.file);
+        if (!note.candidates.empty()) line.add(L"files", note.candidates);
+        if (note.scriptError) line.add(L"line", static_cast<long>(note.line));
+        if (note.scriptError) line.add(L"column", static_cast<long>(note.column));
+        if (!note.number.hex.empty()) line.add(L"numberHex", note.number.hex);
+        if (!note.number.text.empty()) line.add(L"numberText", note.number.text);
+        if (!note.note.empty()) line.add(L"note", note.note);
+        emit(line);
         return;
     }
     printLine(L"[box] title " + quoted(box.title) + L", text:");
@@ -175,6 +184,17 @@ void Reporter::box(const BoxRecord& box) {
         if (end == std::wstring::npos) break;
         start = end + 2;
     }
+    std::wstring place =
+        L"(" + std::to_wstring(note.line) + L", " + std::to_wstring(note.column) + L")";
+    if (!note.file.empty()) printLine(L"  in " + note.file + (note.scriptError ? place : L""));
+    if (!note.candidates.empty()) {
+        std::wstring list;
+        for (const auto& file : note.candidates) list += L"\n    " + file;
+        printLine(L"  in one of these files, at " + place + L":" + list);
+    }
+    if (!note.number.text.empty())
+        printLine(L"  number " + note.number.hex + L": " + note.number.text);
+    if (!note.note.empty()) printLine(L"  note: " + note.note);
 }
 
 void Reporter::toast(const ToastRecord& toast) {

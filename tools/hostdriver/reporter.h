@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "hostdriver/box_notes.h"
 #include "hostdriver/box_watcher.h"
 #include "hostdriver/host_window.h"
 #include "hostdriver/plugin_driver.h"
@@ -29,7 +30,8 @@ class Reporter {
     void calling(const std::wstring& method, const std::vector<std::wstring>& args);
     void call(const std::wstring& method, const std::vector<std::wstring>& args,
               const CallResult& call, const std::wstring& text);
-    void box(const BoxRecord& box);
+    // A box as the plug-in showed it, then what the tool can add about it.
+    void box(const BoxRecord& box, const BoxNote& note);
     void toast(const ToastRecord& toast);
     void name(const NameRecord& name);
     void reload(const std::wstring& reason, const std::vector<std::wstring>& files);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "hostdriver/box_notes.h"
 #include "hostdriver/options.h"
 #include "hostdriver/plugin_driver.h"
 #include "hostdriver/reporter.h"
@@ -16,7 +17,7 @@ namespace tessarin::hostdriver {
 
 class ToolSession {
   public:
-    ToolSession(const HostOptions& options, Reporter& reporter);
+    ToolSession(const HostOptions& options, Reporter& reporter, std::wstring pluginDir);
 
     HRESULT create() { return plugin_.create(); }
     // Initialize, then (when it is true) GetPublishInfo and every entry 1 .. count - 1.
@@ -29,11 +30,15 @@ class ToolSession {
     void stop();
     // Whether the last Initialize returned true.
     bool started() const { return started_; }
+    // A box shown during a call into the plug-in: reported with what the tool can tell of it.
+    void box(const BoxRecord& box);
 
   private:
     void publish();
 
     Reporter& report_;
+    std::wstring pluginDir_;
+    BoxNotes notes_;
     std::wstring signinName_;
     PluginDriver plugin_;
     Microsoft::WRL::ComPtr<StandInObject> messenger_;
