@@ -14,8 +14,7 @@
 #include "hostdriver/line_source.h"
 #include "hostdriver/options.h"
 #include "hostdriver/reporter.h"
-#include "hostdriver/script_watcher.h"
-#include "hostdriver/session_line.h"
+#include "hostdriver/session_runner.h"
 #include "hostdriver/tool_session.h"
 
 using namespace tessarin::hostdriver;
@@ -71,8 +70,6 @@ int session(const HostOptions& options, Reporter& report) {
     }
     boxes.autoClose = !options.showBoxes;
     window.setNameAnswer = options.nameAnswer;
-    window.onToast = [&](const ToastRecord& toast) { report.toast(toast); };
-    window.onName = [&](const NameRecord& name) { report.name(name); };
 
     if (options.standInEngines) {
         LSTATUS status = addStandInEngines();
@@ -86,6 +83,8 @@ int session(const HostOptions& options, Reporter& report) {
 
     ToolSession tool(options, report, directory);
     boxes.onBox = [&](const BoxRecord& box) { tool.box(box); };
+    window.onToast = [&](const ToastRecord& toast) { tool.toast(toast); };
+    window.onName = [&](const NameRecord& name) { tool.name(name); };
     HRESULT hr = tool.create();
     if (FAILED(hr)) {
         report.error(L"cannot create " + std::wstring(kPluginProgId) + L": " + hresultText(hr) +
@@ -116,33 +115,8 @@ int session(const HostOptions& options, Reporter& report) {
     }
     report.setup(directory, wine, where);
 
-    if (!tool.start()) {
-        tool.stop();
-        return 1;
-    }
-    std::optional<ScriptWatcher> watcher;
-    if (options.watch) watcher.emplace(directory);
-    auto look = [&] {
-        if (!watcher) return;
-        std::vector<std::wstring> changed = watcher->changes();
-        if (!changed.empty()) tool.reload(L"change", changed);
-    };
-
-    std::unique_ptr<LineSource> source;
-    if (options.readsStdin()) {
-        source = std::make_unique<StdinSource>();
-    } else {
-        source = std::make_unique<ListSource>(lines);
-    }
-    while (true) {
-        if (source->interactive()) report.prompt();
-        std::optional<std::wstring> line = source->next(look);
-        if (!line) break;
-        look();  // every line runs on the scripts as they are now
-        if (!tool.run(parseSessionLine(*line))) break;
-    }
-    tool.stop();
-    return tool.started() ? 0 : 1;
+    bool started = tool.start();
+    return runSession(tool, options, report, directory, lines, started);
 }
 
 }  // namespace
@@ -152,11 +126,11 @@ int wmain(int argc, wchar_t** argv) {
     std::wstring error;
     if (!parseOptions(argc, argv, options, error)) {
         printError(L"tessarin-host: " + error);
-        printError(kUsage);
+        printError(usageText());
         return 2;
     }
     if (options.help) {
-        printLine(kUsage);
+        printLine(usageText());
         return 0;
     }
     Reporter report(options.json);

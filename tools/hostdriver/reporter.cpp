@@ -262,6 +262,37 @@ void Reporter::help(const std::wstring& text) {
     printLine(text);
 }
 
+void Reporter::expectation(const Verdict& verdict) {
+    if (json_) {
+        JsonLine line(L"expectation");
+        line.add(L"expected", verdict.expected).add(L"passed", verdict.passed);
+        if (!verdict.passed) line.add(L"actual", verdict.actual);
+        emit(line);
+        return;
+    }
+    if (verdict.passed) {
+        printLine(L"  ok: " + verdict.expected);
+        return;
+    }
+    printLine(L"  FAILED: expected " + verdict.expected + L"; got " + verdict.actual);
+}
+
+void Reporter::summary(long passed, long failed) {
+    if (json_) {
+        emit(JsonLine(L"summary").add(L"passed", passed).add(L"failed", failed));
+        return;
+    }
+    printLine(std::to_wstring(passed) + L" passed, " + std::to_wstring(failed) + L" failed");
+}
+
+void Reporter::waiting() {
+    if (json_) {
+        emit(JsonLine(L"waiting"));
+        return;
+    }
+    printLine(L"Waiting for a script to change (--watch; Ctrl+C ends)");
+}
+
 void Reporter::prompt() {
     if (!json_) printPrompt(L"> ");
 }

@@ -8,6 +8,7 @@
 
 #include "hostdriver/box_notes.h"
 #include "hostdriver/box_watcher.h"
+#include "hostdriver/expectations.h"
 #include "hostdriver/host_window.h"
 #include "hostdriver/plugin_driver.h"
 
@@ -39,6 +40,11 @@ class Reporter {
     void error(const std::wstring& message);
     void end(int exitCode);
     void help(const std::wstring& text);
+    // One expectation checked (or a failure --strict counts), and a run's closing tally.
+    void expectation(const Verdict& verdict);
+    void summary(long passed, long failed);
+    // --watch with scripted lines: the run is over and the tool waits for a change.
+    void waiting();
     void prompt();
 
   private:

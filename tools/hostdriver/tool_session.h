@@ -1,12 +1,14 @@
 // The plug-in as the host tool drives it: created by ProgID, started with the stand-in
 // messenger and published over the whole range the host walks, then one host call per session
-// line, restarted on request or when the scripts change, and shut down at the end.
+// line, restarted on request or when the scripts change, and shut down at the end. It keeps
+// what each call did for the expectations after it, and their tally.
 #pragma once
 
 #include <string>
 #include <vector>
 
 #include "hostdriver/box_notes.h"
+#include "hostdriver/expectations.h"
 #include "hostdriver/options.h"
 #include "hostdriver/plugin_driver.h"
 #include "hostdriver/reporter.h"
@@ -30,20 +32,39 @@ class ToolSession {
     void stop();
     // Whether the last Initialize returned true.
     bool started() const { return started_; }
-    // A box shown during a call into the plug-in: reported with what the tool can tell of it.
+
+    // What the plug-in showed or asked of the host during a call.
     void box(const BoxRecord& box);
+    void toast(const ToastRecord& toast);
+    void name(const NameRecord& name);
+
+    // Ends a run of lines: the last call's unexpected reports are counted (with --strict), and
+    // the tally is returned and started again.
+    struct Tally {
+        long passed = 0;
+        long failed = 0;
+    };
+    Tally endRun();
 
   private:
     void publish();
+    bool call(const SessionLine& line);
+    void beginRecord(const std::wstring& line, bool made);
+    void closeRecord();
+    void count(const Verdict& verdict);
 
     Reporter& report_;
     std::wstring pluginDir_;
+    bool strict_;
+    bool keepGoing_;
     BoxNotes notes_;
     std::wstring signinName_;
     PluginDriver plugin_;
     Microsoft::WRL::ComPtr<StandInObject> messenger_;
     Microsoft::WRL::ComPtr<StandInObject> conversation_;
     bool started_ = false;
+    CallRecord record_;
+    Tally tally_;
 };
 
 }  // namespace tessarin::hostdriver
