@@ -68,8 +68,7 @@ std::optional<ErrorReport> parseErrorReport(const BoxRecord& box) {
 }
 
 bool isStartUpFailure(const BoxRecord& box) {
-    return box.text.compare(0, 7, L"Error: ") == 0 && box.title != L"Tessarin" &&
-           box.title != L"Error from script.";
+    return box.text.compare(0, 7, L"Error: ") == 0 && box.title != L"Error from script.";
 }
 
 void BoxNotes::beginLoading(std::vector<ScriptFile> files, std::vector<CheckResult> checks,

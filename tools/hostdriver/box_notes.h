@@ -24,7 +24,7 @@ struct ErrorReport {
     std::int32_t number = 0, line = 0, column = 0;
 };
 std::optional<ErrorReport> parseErrorReport(const BoxRecord& box);
-// The plug-in's start-up failure box: "Error: " and a description.
+// The plug-in's start-up failure box: "Error: " and a description (during Initialize).
 bool isStartUpFailure(const BoxRecord& box);
 
 struct BoxNote {

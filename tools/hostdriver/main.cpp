@@ -7,6 +7,7 @@
 #include <string>
 
 #include "hostdriver/box_watcher.h"
+#include "hostdriver/check_mode.h"
 #include "hostdriver/console.h"
 #include "hostdriver/host_environment.h"
 #include "hostdriver/host_registry.h"
@@ -79,7 +80,16 @@ int session(const HostOptions& options, Reporter& report) {
         }
         report.standInEngines();
     }
-    report.engines(missingEngines());
+    // The control first: without it no engine is reached at all.
+    if (!scriptControlAvailable()) {
+        report.error(
+            L"the Script Control (msscript.ocx, MSScriptControl.ScriptControl) is not "
+            L"registered: the plug-in runs every script through it; install it or register it "
+            L"with regsvr32 msscript.ocx");
+    } else {
+        report.engines(missingEngines());
+    }
+    if (options.check) return runCheck(directory, report);
 
     ToolSession tool(options, report, directory);
     boxes.onBox = [&](const BoxRecord& box) { tool.box(box); };

@@ -60,6 +60,7 @@ const wchar_t kSessionHelp[] =
     L"                          '|', write \\| for a '|' inside a value and \\\\ for a backslash\n"
     L"  publish                 GetPublishInfo and the table again (entries are appended)\n"
     L"  reload                  Uninitialize, then Initialize and publishing again\n"
+    L"  scripts                 the script files per language, as the plug-in loads them\n"
     L"  quit                    end the session (so does the end of the input)\n"
     L"  help                    this list;  a line starting with # and an empty line do nothing\n"
     L"Expectations, about the call line before them (tests for --strict):\n"

@@ -80,7 +80,8 @@ void Reporter::engines(const std::vector<std::wstring>& missing) {
     for (const auto& progId : missing) {
         printLine(L"Missing language engine: " + progId +
                   L" (no ProgID of that name is registered; the plug-in refuses to start "
-                  L"without all four engines)");
+                  L"without all four engines; under Wine, --stand-in-engines registers "
+                  L"JScript as Perlscript and VBScript as Python in the tool's prefix)");
     }
 }
 
@@ -140,6 +141,46 @@ void Reporter::tagEntry(long index, const CallResult& call, const std::wstring& 
     }
     printLine(L"  " + std::to_wstring(index) + L"  name " + quoted(name) + L"  value " +
               quoted(value));
+}
+
+void Reporter::entriesFailed(const std::wstring& kind, long failures, long from, long to,
+                             long notAsked) {
+    if (json_) {
+        emit(JsonLine(L"entriesFailed")
+                 .add(L"kind", kind)
+                 .add(L"failures", failures)
+                 .add(L"from", from)
+                 .add(L"to", to)
+                 .add(L"notAsked", notAsked));
+        return;
+    }
+    std::wstring line = L"  ... " + std::to_wstring(failures) + L" more " + kind +
+                        L" entries failed the same way (between " + std::to_wstring(from) +
+                        L" and " + std::to_wstring(to) + L")";
+    if (notAsked > 0) {
+        line += L"; the tool stopped asking after so many failures in a row, " +
+                std::to_wstring(notAsked) + L" more the host would ask for";
+    }
+    printLine(line);
+}
+
+void Reporter::scripts(const std::vector<ScriptFileLine>& files) {
+    if (json_) {
+        for (const auto& file : files) {
+            emit(JsonLine(L"script")
+                     .add(L"language", file.language)
+                     .add(L"path", file.path)
+                     .add(L"loaded", file.loaded));
+        }
+        return;
+    }
+    if (files.empty()) printLine(L"No script files");
+    std::wstring language;
+    for (const auto& file : files) {
+        if (file.language != language) printLine((language = file.language) + L":");
+        printLine(L"  " + file.path +
+                  (file.loaded ? L"" : L"  (ignored: only the first is loaded)"));
+    }
 }
 
 void Reporter::call(const std::wstring& method, const std::vector<std::wstring>& args,
@@ -283,6 +324,37 @@ void Reporter::summary(long passed, long failed) {
         return;
     }
     printLine(std::to_wstring(passed) + L" passed, " + std::to_wstring(failed) + L" failed");
+}
+
+void Reporter::problem(const std::wstring& file, long line, long column,
+                       const std::wstring& message) {
+    if (json_) {
+        emit(JsonLine(L"problem")
+                 .add(L"file", file)
+                 .add(L"line", line)
+                 .add(L"column", column)
+                 .add(L"message", message));
+        return;
+    }
+    printLine(file + L"(" + std::to_wstring(line) + L", " + std::to_wstring(column) + L"): " +
+              visible(message));
+}
+
+void Reporter::checked(long files, long failed) {
+    if (json_) {
+        emit(JsonLine(L"checked").add(L"files", files).add(L"failed", failed));
+        return;
+    }
+    printLine(L"Checked " + std::to_wstring(files) + (files == 1 ? L" file, " : L" files, ") +
+              std::to_wstring(failed) + L" with errors");
+}
+
+void Reporter::warning(const std::wstring& message) {
+    if (json_) {
+        emit(JsonLine(L"warning").add(L"message", message));
+        return;
+    }
+    printLine(L"warning: " + visible(message));
 }
 
 void Reporter::waiting() {

@@ -14,6 +14,12 @@
 
 namespace tessarin::hostdriver {
 
+struct ScriptFileLine {
+    std::wstring language;
+    std::wstring path;
+    bool loaded;
+};
+
 class Reporter {
   public:
     explicit Reporter(bool json) : json_(json) {}
@@ -27,6 +33,11 @@ class Reporter {
                       const std::wstring& value, const std::wstring& help);
     void tagEntry(long index, const CallResult& call, const std::wstring& name,
                   const std::wstring& value);
+    // Entries of the table that failed after the first few, counted: hidden failures between
+    // two indexes, and how many indexes the tool did not ask for after too many in a row.
+    void entriesFailed(const std::wstring& kind, long failures, long from, long to, long notAsked);
+    // The "scripts" line: every listed file per language in the plug-in's order.
+    void scripts(const std::vector<ScriptFileLine>& files);
     // Before a call: names it in text form (what the call shows then follows it).
     void calling(const std::wstring& method, const std::vector<std::wstring>& args);
     void call(const std::wstring& method, const std::vector<std::wstring>& args,
@@ -43,6 +54,11 @@ class Reporter {
     // One expectation checked (or a failure --strict counts), and a run's closing tally.
     void expectation(const Verdict& verdict);
     void summary(long passed, long failed);
+    // --check: one file's compile problem, like a compiler's line, and the closing count.
+    void problem(const std::wstring& file, long line, long column, const std::wstring& message);
+    void checked(long files, long failed);
+    // A load-time warning (never a change of what the plug-in does).
+    void warning(const std::wstring& message);
     // --watch with scripted lines: the run is over and the tool waits for a change.
     void waiting();
     void prompt();

@@ -30,7 +30,8 @@ std::optional<std::wstring> declaredName(const std::wstring& line, bool jscript)
         return true;
     };
     if (jscript) {
-        if (!word(L"function")) return std::nullopt;
+        // JScript, and the PerlScript and Python engines, whose names are case-sensitive too.
+        if (!word(L"function") && !word(L"def") && !word(L"sub")) return std::nullopt;
     } else {
         if (!word(L"public")) word(L"private");
         if (!word(L"sub") && !word(L"function")) return std::nullopt;

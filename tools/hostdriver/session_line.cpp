@@ -71,6 +71,7 @@ SessionLine parseCall(const std::wstring& text) {
     bool alone = blank == std::wstring::npos;
     if (alone && verb == L"publish") return {SessionLine::Kind::Publish, L"", L"", L""};
     if (alone && verb == L"reload") return {SessionLine::Kind::Reload, L"", L"", L""};
+    if (alone && verb == L"scripts") return {SessionLine::Kind::Scripts, L"", L"", L""};
     if (alone && (verb == L"quit" || verb == L"exit"))
         return {SessionLine::Kind::Quit, L"", L"", L""};
     if (alone && verb == L"help") return {SessionLine::Kind::Help, L"", L"", L""};

@@ -17,6 +17,7 @@ struct SessionLine {
         Quit,
         Help,
         Expect,
+        Scripts,
         Bad
     } kind;
     std::wstring first;   // command name, tag text or notification code; for Bad the reason;
@@ -29,10 +30,10 @@ struct SessionLine {
 
 // "/name rest" is a command: the name runs to the first blank, the argument is everything after
 // that blank as given. "tag TEXT", "notify CODE|TEXT|CONTACT" (split at the first two bars that
-// are not written \|; \\ is a backslash), "publish", "reload", "quit" (or "exit") and "help" are
-// verbs; verbs ignore surrounding blanks and letter case. A blank line or one starting with #
-// is Nothing. A trailing CR is dropped. "expect ..." states an expectation about the call before
-// it. A command, tag or notification line may end in " => TEXT" (or " =>" for an empty
+// are not written \|; \\ is a backslash), "publish", "reload", "scripts", "quit" (or "exit") and
+// "help" are verbs; verbs ignore surrounding blanks and letter case. A blank line or one starting
+// with # is Nothing. A trailing CR is dropped. "expect ..." states an expectation about the call
+// before it. A command, tag or notification line may end in " => TEXT" (or " =>" for an empty
 // answer), split at the first " => ".
 SessionLine parseSessionLine(const std::wstring& line);
 

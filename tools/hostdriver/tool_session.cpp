@@ -1,6 +1,7 @@
 #include "hostdriver/tool_session.h"
 
 #include "hostdriver/host_environment.h"
+#include "hostdriver/load_warnings.h"
 #include "hostdriver/script_files.h"
 
 namespace tessarin::hostdriver {
@@ -40,7 +41,7 @@ bool ToolSession::start() {
         if (strict_) count(Verdict{false, L"the plug-in starts", why});
         return false;
     }
-    publish();
+    publish(true);
     return true;
 }
 
@@ -94,7 +95,42 @@ ToolSession::Tally ToolSession::endRun() {
     return done;
 }
 
-void ToolSession::publish() {
+namespace {
+
+// Failing entries printed one by one before the rest are only counted, and the failures in a
+// row after which the tool stops asking (a script that sets comCount to a huge value).
+constexpr long kFailuresShown = 5;
+constexpr long kFailuresBeforeStop = 10000;
+
+}  // namespace
+
+// Asks for entries 1 .. count - 1 as the host does; entry(i) makes one call, reports it when
+// asked to, and returns whether it succeeded.
+template <typename Entry>
+void ToolSession::walk(const std::wstring& kind, long count, Entry entry) {
+    long failures = 0, inRow = 0, firstHidden = 0, lastHidden = 0;
+    for (long i = 1; i < count; ++i) {
+        bool show = failures < kFailuresShown;
+        if (entry(i, show)) {
+            inRow = 0;
+            continue;
+        }
+        ++failures;
+        if (!show) {
+            if (!firstHidden) firstHidden = i;
+            lastHidden = i;
+        }
+        if (++inRow >= kFailuresBeforeStop) {
+            report_.entriesFailed(kind, failures - kFailuresShown, firstHidden, lastHidden,
+                                  count - 1 - i);
+            return;
+        }
+    }
+    if (failures > kFailuresShown)
+        report_.entriesFailed(kind, failures - kFailuresShown, firstHidden, lastHidden, 0);
+}
+
+void ToolSession::publish(bool atStart) {
     std::wstring name;
     long commands = 0;
     long tags = 0;
@@ -103,16 +139,40 @@ void ToolSession::publish() {
     notes_.beginCall(L"");
     report_.published(info, name, commands, tags);
     if (!info.ok()) return;
-    for (long i = 1; i < commands; ++i) {
+    std::vector<PublishedEntry> commandNames, tagNames;
+    walk(L"command", commands, [&](long i, bool show) {
         std::wstring entry, value, help;
         CallResult call = plugin_.GetPublishCommandInfo(i, entry, value, help);
-        report_.commandEntry(i, call, entry, value, help);
-    }
-    for (long i = 1; i < tags; ++i) {
+        if (show || call.ok()) report_.commandEntry(i, call, entry, value, help);
+        if (call.ok()) commandNames.push_back({i, entry});
+        return call.ok();
+    });
+    walk(L"tag", tags, [&](long i, bool show) {
         std::wstring entry, value;
         CallResult call = plugin_.GetPublishTagInfo(i, entry, value);
-        report_.tagEntry(i, call, entry, value);
+        if (show || call.ok()) report_.tagEntry(i, call, entry, value);
+        if (call.ok()) tagNames.push_back({i, entry});
+        return call.ok();
+    });
+    if (!atStart) return;
+    warn(fileWarnings(notes_.files()));
+    warn(tableWarnings(L"command", commandNames));
+    warn(tableWarnings(L"tag", tagNames));
+}
+
+// Each warning once in the session, however often the plug-in restarts.
+void ToolSession::warn(const std::vector<std::wstring>& warnings) {
+    for (const std::wstring& warning : warnings) {
+        if (warned_.insert(warning).second) report_.warning(warning);
     }
+}
+
+void ToolSession::listScripts() {
+    std::vector<ScriptFileLine> lines;
+    for (const ScriptFile& file : notes_.files()) {
+        lines.push_back({folderOf(file.slot).language, file.path, file.loaded});
+    }
+    report_.scripts(lines);
 }
 
 bool ToolSession::reload(const std::wstring& reason, const std::vector<std::wstring>& files) {
@@ -178,7 +238,10 @@ bool ToolSession::run(const SessionLine& line) {
             count(checkExpectation(line.first, record_));
             return true;
         case SessionLine::Kind::Publish:
-            publish();
+            publish(false);
+            return true;
+        case SessionLine::Kind::Scripts:
+            listScripts();
             return true;
         case SessionLine::Kind::Reload:
             reload(L"reload", {});

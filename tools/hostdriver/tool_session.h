@@ -4,6 +4,7 @@
 // what each call did for the expectations after it, and their tally.
 #pragma once
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -47,7 +48,12 @@ class ToolSession {
     Tally endRun();
 
   private:
-    void publish();
+    // atStart: the publishing of a start-up, whose table is checked for entries published twice.
+    void publish(bool atStart);
+    template <typename Entry>
+    void walk(const std::wstring& kind, long count, Entry entry);
+    void warn(const std::vector<std::wstring>& warnings);
+    void listScripts();
     bool call(const SessionLine& line);
     void beginRecord(const std::wstring& line, bool made);
     void closeRecord();
@@ -64,6 +70,7 @@ class ToolSession {
     Microsoft::WRL::ComPtr<StandInObject> conversation_;
     bool started_ = false;
     CallRecord record_;
+    std::set<std::wstring> warned_;
     Tally tally_;
 };
 
