@@ -105,6 +105,24 @@ TEST_F(ToolTest, LoadTimeWarningsNameBackupsIgnoredFilesLetterCaseAndStrayRegist
     EXPECT_EQ(warningsOf(check).size(), 5u) << check.transcript();
 }
 
+TEST_F(ToolTest, AnEmptyFileAndOneInUtf8AreNamedAsSuch) {
+    writeScript(L"vbscripts\\empty.vbs", "");
+    writeScript(L"vbscripts\\utf8.vbs",
+                "Sub ParseCommand(a, b)\n    CommandInfo.sResult = \"caf\xC3\xA9\"\n"
+                "    CommandInfo.complete = \"true\"\nEnd Sub\n");
+    ToolProcess tool;
+    ASSERT_TRUE(tool.start({L"--plugin-dir", dir(), L"--stand-in-engines", L"-e", L"/a"}, false));
+    EXPECT_EQ(tool.finish(), 0);
+    SCOPED_TRACE(tool.transcript());
+    auto warnings = warningsOf(tool);
+    EXPECT_EQ(warnings.size(), 2u);
+    EXPECT_TRUE(anyHolds(warnings, L"empty.vbs", L"is empty"));
+    EXPECT_TRUE(anyHolds(warnings, L"utf8.vbs", L"looks like UTF-8"));
+    // What the warning is about: the two bytes arrive as two characters.
+    ASSERT_EQ(tool.all("call").size(), 1u);
+    EXPECT_EQ(tool.all("call")[0]["text"].text, L"caf\u00C3\u00A9");
+}
+
 TEST_F(ToolTest, ACleanDirectoryGivesNoWarnings) {
     writeScript(L"vbscripts\\dice.vbs", kFine);
     writeScript(L"jscripts\\tags.js",

@@ -3,6 +3,7 @@
 #include <cwctype>
 #include <map>
 
+#include "hostdriver/file_encoding.h"
 #include "hostdriver/script_check.h"
 #include "hostdriver/script_text.h"
 
@@ -139,6 +140,8 @@ std::vector<std::wstring> fileWarnings(const std::vector<ScriptFile>& files) {
     ignoredFiles(files, out);
     for (const ScriptFile& file : files) {
         if (!file.loaded) continue;
+        std::wstring encoding = encodingNote(encodingOf(file.bytes));
+        if (!encoding.empty()) out.push_back(file.path + L": " + encoding);
         std::wstring text = ansiText(file.bytes);
         bool caseSensitive = engineLanguageOf(file.slot) != L"VBScript";
         if (caseSensitive) letterCase(file, text, out);

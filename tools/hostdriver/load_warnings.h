@@ -1,5 +1,6 @@
 // Warnings about a plug-in directory that an author would not see otherwise, from the files
-// alone: files the plug-in loads that look like backups or copies, a second PerlScript or
+// alone: a loaded file that is empty or not in the ANSI code page, files the plug-in loads that
+// look like backups or copies, a second PerlScript or
 // Python file it ignores, a case-sensitive script that defines a procedure the plug-in calls
 // only in another letter case, and registrations made outside publishing; and, from the
 // published table, a command or tag published twice. None of them changes what the plug-in
