@@ -15,9 +15,15 @@ namespace {
 std::wstring messageOf(const ScriptProblem& problem, const std::wstring& language,
                        const std::string& bytes) {
     DecodedNumber number = decodeErrorNumber(problem.number, problem.source, language);
-    std::wstring what = problem.description.empty() ? number.text : problem.description;
-    std::wstring message = (problem.source.empty() ? language + L" error" : problem.source) +
-                           L": " + what + (number.hex.empty() ? L"" : L" (" + number.hex + L")");
+    std::wstring head = problem.source.empty() ? language + L" error" : problem.source;
+    std::wstring message;
+    if (!problem.description.empty()) {
+        message = head + L": " + problem.description + L" (" + number.hex + L")";
+    } else if (number.hex.rfind(L"0x800A", 0) == 0) {
+        message = head + L": " + number.text + L" (" + number.hex + L")";
+    } else {
+        message = head + L" (the engine gives no description; " + number.hex + L")";
+    }
     std::wstring note = encodingNote(encodingOf(bytes));
     if (!note.empty()) message += L"; " + note;
     return message;
