@@ -93,3 +93,46 @@ TEST_F(ToolTest, TheGuidesVBScriptAndJScriptExamplesLoadAndAnswerWhatTheyPublish
 
 }  // namespace
 }  // namespace tessarin::tooltest
+
+namespace tessarin::tooltest {
+namespace {
+
+std::string readSource(const std::wstring& relative) {
+    std::wstring source = hostdriver::winePathOf(environmentText(L"TESSARIN_SOURCE_DIR"));
+    std::ifstream in(std::filesystem::path(source) / relative, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The VBScript and JScript templates, copied where they belong, load without a report or a
+// warning and answer every command and tag they publish, under --strict.
+TEST_F(ToolTest, TheVBScriptAndJScriptTemplatesLoadAndAnswerWhatTheyPublish) {
+    std::string vbs = readSource(L"examples\\templates\\template.vbs");
+    std::string js = readSource(L"examples\\templates\\template.js");
+    ASSERT_FALSE(vbs.empty());
+    ASSERT_FALSE(js.empty());
+    writeScript(L"vbscripts\\mine.vbs", vbs);
+    writeScript(L"jscripts\\mine.js", js);
+    ToolProcess tool;
+    ASSERT_TRUE(
+        tool.start({L"--plugin-dir", dir(), L"--stand-in-engines", L"--strict", L"-e",
+                    L"/mycommand hi => You said: hi", L"-e", L"tag (mytag) => my tag's text", L"-e",
+                    L"notify Code|text|Ada", L"-e", L"expect unclaimed"},
+                   false));
+    EXPECT_EQ(tool.finish(), 0);
+    SCOPED_TRACE(tool.transcript());
+    EXPECT_TRUE(tool.all("box").empty());
+    // Both publish the same names: the only warnings are that they do.
+    EXPECT_EQ(tool.all("warning").size(), 2u);
+    for (const auto& warning : tool.all("warning")) {
+        EXPECT_NE(warning["message"].text.find(L"published twice"), std::wstring::npos);
+    }
+    EXPECT_EQ(tool.all("publishedCommand").size(), 2u);
+    ASSERT_EQ(tool.all("summary").size(), 1u);
+    EXPECT_EQ(tool.all("summary")[0]["failed"].number, 0);
+    EXPECT_EQ(tool.all("summary")[0]["passed"].number, 3);
+}
+
+}  // namespace
+}  // namespace tessarin::tooltest

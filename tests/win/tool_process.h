@@ -55,10 +55,12 @@ class ToolProcess {
     }
 
     // Starts the tool; with interactive false its stdin is empty and it reads no lines there.
-    bool start(const std::vector<std::wstring>& args, bool interactive) {
+    // With json false the tool prints its readable text, kept in lines only.
+    bool start(const std::vector<std::wstring>& args, bool interactive, bool json = true) {
         std::wstring tool = hostdriver::winePathOf(environmentText(L"TESSARIN_HOST_TOOL"));
         if (tool.empty()) return ADD_FAILURE() << "TESSARIN_HOST_TOOL is not set", false;
-        std::wstring line = quotedArgument(tool) + L" --json";
+        json_ = json;
+        std::wstring line = quotedArgument(tool) + (json ? L" --json" : L"");
         for (const auto& arg : args) line += L" " + quotedArgument(arg);
 
         SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
@@ -207,6 +209,7 @@ class ToolProcess {
     void takeLine(std::string line) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
         lines.push_back(line);
+        if (!json_) return;
         Json event;
         std::string error;
         if (!JsonReader::parse(line, event, error) || event.type != Json::Type::Object ||
@@ -217,6 +220,7 @@ class ToolProcess {
         events.push_back(std::move(event));
     }
 
+    bool json_ = true;
     HANDLE process_ = nullptr;
     HANDLE input_ = nullptr;
     HANDLE output_ = nullptr;

@@ -2,11 +2,24 @@
 
 #include <objbase.h>
 
+#include "winplatform/script_control_ids.h"
+
 namespace tessarin::hostdriver {
 
 bool runningUnderWine() {
     HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
     return ntdll && GetProcAddress(ntdll, "wine_get_version") != nullptr;
+}
+
+bool scriptControlAvailable() {
+    wchar_t key[96] = L"CLSID\\";
+    StringFromGUID2(win::kScriptControl, key + 6, 64);
+    std::wstring server = std::wstring(key) + L"\\InprocServer32";
+    HKEY handle = nullptr;
+    if (RegOpenKeyExW(HKEY_CLASSES_ROOT, server.c_str(), 0, KEY_READ, &handle) != ERROR_SUCCESS)
+        return false;
+    RegCloseKey(handle);
+    return true;
 }
 
 std::vector<std::wstring> missingEngines() {

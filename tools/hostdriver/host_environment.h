@@ -19,6 +19,9 @@ inline constexpr wchar_t kPrivateMachineKey[] = L"Software\\Tessarin\\HostTool\\
 // ntdll exports wine_get_version only under Wine.
 bool runningUnderWine();
 
+// Whether the Script Control's class is registered with a server.
+bool scriptControlAvailable();
+
 // The ProgIDs of kEngineProgIds that CLSIDFromProgID cannot resolve.
 std::vector<std::wstring> missingEngines();
 

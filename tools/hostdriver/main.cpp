@@ -7,6 +7,7 @@
 #include <string>
 
 #include "hostdriver/box_watcher.h"
+#include "hostdriver/check_mode.h"
 #include "hostdriver/console.h"
 #include "hostdriver/host_environment.h"
 #include "hostdriver/host_registry.h"
@@ -14,8 +15,7 @@
 #include "hostdriver/line_source.h"
 #include "hostdriver/options.h"
 #include "hostdriver/reporter.h"
-#include "hostdriver/script_watcher.h"
-#include "hostdriver/session_line.h"
+#include "hostdriver/session_runner.h"
 #include "hostdriver/tool_session.h"
 
 using namespace tessarin::hostdriver;
@@ -70,10 +70,7 @@ int session(const HostOptions& options, Reporter& report) {
         return 1;
     }
     boxes.autoClose = !options.showBoxes;
-    boxes.onBox = [&](const BoxRecord& box) { report.box(box); };
     window.setNameAnswer = options.nameAnswer;
-    window.onToast = [&](const ToastRecord& toast) { report.toast(toast); };
-    window.onName = [&](const NameRecord& name) { report.name(name); };
 
     if (options.standInEngines) {
         LSTATUS status = addStandInEngines();
@@ -83,9 +80,21 @@ int session(const HostOptions& options, Reporter& report) {
         }
         report.standInEngines();
     }
-    report.engines(missingEngines());
+    // The control first: without it no engine is reached at all.
+    if (!scriptControlAvailable()) {
+        report.error(
+            L"the Script Control (msscript.ocx, MSScriptControl.ScriptControl) is not "
+            L"registered: the plug-in runs every script through it; install it or register it "
+            L"with regsvr32 msscript.ocx");
+    } else {
+        report.engines(missingEngines());
+    }
+    if (options.check) return runCheck(directory, report);
 
-    ToolSession tool(options, report);
+    ToolSession tool(options, report, directory);
+    boxes.onBox = [&](const BoxRecord& box) { tool.box(box); };
+    window.onToast = [&](const ToastRecord& toast) { tool.toast(toast); };
+    window.onName = [&](const NameRecord& name) { tool.name(name); };
     HRESULT hr = tool.create();
     if (FAILED(hr)) {
         report.error(L"cannot create " + std::wstring(kPluginProgId) + L": " + hresultText(hr) +
@@ -116,33 +125,8 @@ int session(const HostOptions& options, Reporter& report) {
     }
     report.setup(directory, wine, where);
 
-    if (!tool.start()) {
-        tool.stop();
-        return 1;
-    }
-    std::optional<ScriptWatcher> watcher;
-    if (options.watch) watcher.emplace(directory);
-    auto look = [&] {
-        if (!watcher) return;
-        std::vector<std::wstring> changed = watcher->changes();
-        if (!changed.empty()) tool.reload(L"change", changed);
-    };
-
-    std::unique_ptr<LineSource> source;
-    if (options.readsStdin()) {
-        source = std::make_unique<StdinSource>();
-    } else {
-        source = std::make_unique<ListSource>(lines);
-    }
-    while (true) {
-        if (source->interactive()) report.prompt();
-        std::optional<std::wstring> line = source->next(look);
-        if (!line) break;
-        look();  // every line runs on the scripts as they are now
-        if (!tool.run(parseSessionLine(*line))) break;
-    }
-    tool.stop();
-    return tool.started() ? 0 : 1;
+    bool started = tool.start();
+    return runSession(tool, options, report, directory, lines, started);
 }
 
 }  // namespace
@@ -152,11 +136,11 @@ int wmain(int argc, wchar_t** argv) {
     std::wstring error;
     if (!parseOptions(argc, argv, options, error)) {
         printError(L"tessarin-host: " + error);
-        printError(kUsage);
+        printError(usageText());
         return 2;
     }
     if (options.help) {
-        printLine(kUsage);
+        printLine(usageText());
         return 0;
     }
     Reporter report(options.json);

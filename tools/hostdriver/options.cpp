@@ -1,6 +1,7 @@
 #include "hostdriver/options.h"
 
 #include <cwchar>
+#include <vector>
 
 namespace tessarin::hostdriver {
 
@@ -25,12 +26,16 @@ const wchar_t kUsage[] =
     L"                          answers, so a script's SetNewName sees true there regardless\n"
     L"  --watch                 restart the plug-in (Uninitialize, Initialize, publishing) when\n"
     L"                          a script file in the four language folders changes; checked\n"
-    L"                          before every line, and while waiting for input\n"
+    L"                          before every line, and while waiting for input; with --script\n"
+    L"                          or -e the session runs again after every change\n"
     L"  --json                  one JSON object per line per event, its kind in \"event\":\n"
     L"                          setup, standInEngines, engines (missing), initialize, publish,\n"
-    L"                          publishedCommand, publishedTag, call, box, toast, setName,\n"
-    L"                          reload, uninitialize, error, help, end (exitCode); texts are\n"
-    L"                          escaped to plain ASCII (\\uXXXX beyond U+007E)\n"
+    L"                          publishedCommand, publishedTag, entriesFailed, call, box (with\n"
+    L"                          file or files, line, column, numberHex, numberText, note where\n"
+    L"                          the tool can tell), toast, setName, warning, script, expectation,\n"
+    L"                          summary, waiting, reload, uninitialize, problem, checked, error,\n"
+    L"                          help, end (exitCode); texts are escaped to plain ASCII (\\uXXXX\n"
+    L"                          beyond U+007E)\n"
     L"  --show-boxes            let message boxes show for real and wait for the user (the\n"
     L"                          default prints each box and answers OK; under Wine's null\n"
     L"                          display driver a real box never closes)\n"
@@ -38,8 +43,19 @@ const wchar_t kUsage[] =
     L"                          the tool always does on Windows, also under Wine\n"
     L"  --stand-in-engines      under Wine only: register Perlscript as JScript and Python as\n"
     L"                          VBScript in this prefix, so all four engine slots start\n"
+    L"  --strict                test mode: exit status 1 when an expectation fails, a script\n"
+    L"                          error report appears that no \"expect box\" took, or the plug-in\n"
+    L"                          fails to start; ends with the line \"N passed, M failed\"\n"
+    L"  --keep-going            after a failed start-up, call the plug-in all the same (it\n"
+    L"                          answers from the scripts loaded before the failure)\n"
+    L"  --check                 compile each script of DIR on its own and print every problem\n"
+    L"                          as file(line, column): message, then the load-time warnings;\n"
+    L"                          exit status 1 when a file fails; runs no session\n"
     L"  -h, --help              this text\n"
-    L"\n"
+    L"Options taking a value also take it as --option=value.\n"
+    L"\n";
+
+const wchar_t kSessionHelp[] =
     L"Session lines:\n"
     L"  /name rest of line      ParseCommand(\"name\", \"rest of line\")\n"
     L"  tag TEXT                ParseTag(\"TEXT\")\n"
@@ -47,13 +63,27 @@ const wchar_t kUsage[] =
     L"                          '|', write \\| for a '|' inside a value and \\\\ for a backslash\n"
     L"  publish                 GetPublishInfo and the table again (entries are appended)\n"
     L"  reload                  Uninitialize, then Initialize and publishing again\n"
+    L"  scripts                 the script files per language, as the plug-in loads them\n"
     L"  quit                    end the session (so does the end of the input)\n"
     L"  help                    this list;  a line starting with # and an empty line do nothing\n"
+    L"Expectations, about the call line before them (tests for --strict):\n"
+    L"  /name rest => TEXT      the call is claimed and answers exactly TEXT (\" =>\" at the end:\n"
+    L"                          an empty answer); tag and notify lines take it too\n"
+    L"  expect claimed          also: expect unclaimed\n"
+    L"  expect text TEXT        the answer is exactly TEXT, claimed or not\n"
+    L"  expect box PART         a message box whose title or text holds PART (an expected\n"
+    L"                          script error report is no failure under --strict)\n"
+    L"  expect no box           no message box at all\n"
+    L"  expect toast MESSAGE    a toast with exactly this message\n"
+    L"  expect name NAME        a display-name change to exactly NAME\n";
+
+const wchar_t kUsageEnd[] =
     L"\n"
     L"Each call prints its Boolean result and the returned text. Every message box is printed\n"
     L"with its title and text; toasts and name changes reaching the tool's window are printed.\n"
     L"Exit status: 0, or 1 when the plug-in cannot be created or fails to start (Initialize\n"
-    L"false, also after the last reload), 2 for a bad command line.";
+    L"false, also after the last reload) or, with --strict, when a test fails; 2 for a bad\n"
+    L"command line.";
 
 HostAction commandAction(const std::wstring& typed) {
     std::wstring text = typed;
@@ -93,7 +123,36 @@ std::wstring lineOf(const HostAction& action) {
     return {};
 }
 
-bool parseOptions(int argc, wchar_t** argv, HostOptions& options, std::wstring& error) {
+std::wstring usageText() {
+    return std::wstring(kUsage) + kSessionHelp + kUsageEnd;
+}
+
+namespace {
+
+// "--option=value" becomes "--option" "value".
+std::vector<std::wstring> splitArguments(int argc, wchar_t** argv) {
+    std::vector<std::wstring> out;
+    for (int i = 0; i < argc; ++i) {
+        std::wstring arg = argv[i];
+        size_t equals = arg.find(L'=');
+        if (i > 0 && arg.rfind(L"--", 0) == 0 && equals != std::wstring::npos) {
+            out.push_back(arg.substr(0, equals));
+            out.push_back(arg.substr(equals + 1));
+        } else {
+            out.push_back(arg);
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+bool parseOptions(int count, wchar_t** given, HostOptions& options, std::wstring& error) {
+    std::vector<std::wstring> split = splitArguments(count, given);
+    std::vector<wchar_t*> pointers;
+    for (auto& arg : split) pointers.push_back(arg.data());
+    int argc = static_cast<int>(pointers.size());
+    wchar_t** argv = pointers.data();
     auto need = [&](int i, int count, const std::wstring& option) {
         if (i + count < argc) return true;
         error =
@@ -152,6 +211,12 @@ bool parseOptions(int argc, wchar_t** argv, HostOptions& options, std::wstring& 
             options.showBoxes = true;
         } else if (option == L"--private-registry") {
             options.privateRegistry = true;
+        } else if (option == L"--strict") {
+            options.strict = true;
+        } else if (option == L"--keep-going") {
+            options.keepGoing = true;
+        } else if (option == L"--check") {
+            options.check = true;
         } else if (option == L"--help" || option == L"-h") {
             options.help = true;
             return true;

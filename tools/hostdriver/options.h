@@ -29,6 +29,9 @@ struct HostOptions {
     bool json = false;
     bool showBoxes = false;
     bool privateRegistry = false;  // redirect HKEY_LOCAL_MACHINE under Wine too
+    bool strict = false;     // failed expectations, script error reports, failed start-up: exit 1
+    bool keepGoing = false;  // call the plug-in after a failed start-up all the same
+    bool check = false;      // --check: compile each file on its own, print problems, no session
     bool help = false;
     // Lines come from stdin only when the command line and --script give none.
     bool readsStdin() const { return lines.empty() && scriptFile.empty(); }
@@ -43,6 +46,11 @@ std::wstring lineOf(const HostAction& action);
 // options.help and returns true.
 bool parseOptions(int argc, wchar_t** argv, HostOptions& options, std::wstring& error);
 
+// The options part of the --help text.
 extern const wchar_t kUsage[];
+// The whole --help text.
+std::wstring usageText();
+// The session lines alone (the "help" line prints them).
+extern const wchar_t kSessionHelp[];
 
 }  // namespace tessarin::hostdriver

@@ -80,7 +80,8 @@ void Reporter::engines(const std::vector<std::wstring>& missing) {
     for (const auto& progId : missing) {
         printLine(L"Missing language engine: " + progId +
                   L" (no ProgID of that name is registered; the plug-in refuses to start "
-                  L"without all four engines)");
+                  L"without all four engines; under Wine, --stand-in-engines registers "
+                  L"JScript as Perlscript and VBScript as Python in the tool's prefix)");
     }
 }
 
@@ -142,6 +143,46 @@ void Reporter::tagEntry(long index, const CallResult& call, const std::wstring& 
               quoted(value));
 }
 
+void Reporter::entriesFailed(const std::wstring& kind, long failures, long from, long to,
+                             long notAsked) {
+    if (json_) {
+        emit(JsonLine(L"entriesFailed")
+                 .add(L"kind", kind)
+                 .add(L"failures", failures)
+                 .add(L"from", from)
+                 .add(L"to", to)
+                 .add(L"notAsked", notAsked));
+        return;
+    }
+    std::wstring line = L"  ... " + std::to_wstring(failures) + L" more " + kind +
+                        L" entries failed the same way (between " + std::to_wstring(from) +
+                        L" and " + std::to_wstring(to) + L")";
+    if (notAsked > 0) {
+        line += L"; the tool stopped asking after so many failures in a row, " +
+                std::to_wstring(notAsked) + L" more the host would ask for";
+    }
+    printLine(line);
+}
+
+void Reporter::scripts(const std::vector<ScriptFileLine>& files) {
+    if (json_) {
+        for (const auto& file : files) {
+            emit(JsonLine(L"script")
+                     .add(L"language", file.language)
+                     .add(L"path", file.path)
+                     .add(L"loaded", file.loaded));
+        }
+        return;
+    }
+    if (files.empty()) printLine(L"No script files");
+    std::wstring language;
+    for (const auto& file : files) {
+        if (file.language != language) printLine((language = file.language) + L":");
+        printLine(L"  " + file.path +
+                  (file.loaded ? L"" : L"  (ignored: only the first is loaded)"));
+    }
+}
+
 void Reporter::call(const std::wstring& method, const std::vector<std::wstring>& args,
                     const CallResult& call, const std::wstring& text) {
     if (json_) {
@@ -161,9 +202,18 @@ void Reporter::calling(const std::wstring& method, const std::vector<std::wstrin
     printLine(head);
 }
 
-void Reporter::box(const BoxRecord& box) {
+void Reporter::box(const BoxRecord& box, const BoxNote& note) {
     if (json_) {
-        emit(JsonLine(L"box").add(L"title", box.title).add(L"text", box.text));
+        JsonLine line(L"box");
+        line.add(L"title", box.title).add(L"text", box.text);
+        if (!note.file.empty()) line.add(L"file", note.file);
+        if (!note.candidates.empty()) line.add(L"files", note.candidates);
+        if (note.scriptError) line.add(L"line", static_cast<long>(note.line));
+        if (note.scriptError) line.add(L"column", static_cast<long>(note.column));
+        if (!note.number.hex.empty()) line.add(L"numberHex", note.number.hex);
+        if (!note.number.text.empty()) line.add(L"numberText", note.number.text);
+        if (!note.note.empty()) line.add(L"note", note.note);
+        emit(line);
         return;
     }
     printLine(L"[box] title " + quoted(box.title) + L", text:");
@@ -175,6 +225,17 @@ void Reporter::box(const BoxRecord& box) {
         if (end == std::wstring::npos) break;
         start = end + 2;
     }
+    std::wstring place =
+        L"(" + std::to_wstring(note.line) + L", " + std::to_wstring(note.column) + L")";
+    if (!note.file.empty()) printLine(L"  in " + note.file + (note.scriptError ? place : L""));
+    if (!note.candidates.empty()) {
+        std::wstring list;
+        for (const auto& file : note.candidates) list += L"\n    " + file;
+        printLine(L"  in one of these files, at " + place + L":" + list);
+    }
+    if (!note.number.text.empty())
+        printLine(L"  number " + note.number.hex + L": " + note.number.text);
+    if (!note.note.empty()) printLine(L"  note: " + note.note);
 }
 
 void Reporter::toast(const ToastRecord& toast) {
@@ -240,6 +301,68 @@ void Reporter::help(const std::wstring& text) {
         return;
     }
     printLine(text);
+}
+
+void Reporter::expectation(const Verdict& verdict) {
+    if (json_) {
+        JsonLine line(L"expectation");
+        line.add(L"expected", verdict.expected).add(L"passed", verdict.passed);
+        if (!verdict.passed) line.add(L"actual", verdict.actual);
+        emit(line);
+        return;
+    }
+    if (verdict.passed) {
+        printLine(L"  ok: " + verdict.expected);
+        return;
+    }
+    printLine(L"  FAILED: expected " + verdict.expected + L"; got " + verdict.actual);
+}
+
+void Reporter::summary(long passed, long failed) {
+    if (json_) {
+        emit(JsonLine(L"summary").add(L"passed", passed).add(L"failed", failed));
+        return;
+    }
+    printLine(std::to_wstring(passed) + L" passed, " + std::to_wstring(failed) + L" failed");
+}
+
+void Reporter::problem(const std::wstring& file, long line, long column,
+                       const std::wstring& message) {
+    if (json_) {
+        emit(JsonLine(L"problem")
+                 .add(L"file", file)
+                 .add(L"line", line)
+                 .add(L"column", column)
+                 .add(L"message", message));
+        return;
+    }
+    printLine(file + L"(" + std::to_wstring(line) + L", " + std::to_wstring(column) + L"): " +
+              visible(message));
+}
+
+void Reporter::checked(long files, long failed) {
+    if (json_) {
+        emit(JsonLine(L"checked").add(L"files", files).add(L"failed", failed));
+        return;
+    }
+    printLine(L"Checked " + std::to_wstring(files) + (files == 1 ? L" file, " : L" files, ") +
+              std::to_wstring(failed) + L" with errors");
+}
+
+void Reporter::warning(const std::wstring& message) {
+    if (json_) {
+        emit(JsonLine(L"warning").add(L"message", message));
+        return;
+    }
+    printLine(L"warning: " + visible(message));
+}
+
+void Reporter::waiting() {
+    if (json_) {
+        emit(JsonLine(L"waiting"));
+        return;
+    }
+    printLine(L"Waiting for a script to change (--watch; Ctrl+C ends)");
 }
 
 void Reporter::prompt() {

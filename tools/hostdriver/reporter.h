@@ -6,11 +6,19 @@
 #include <string>
 #include <vector>
 
+#include "hostdriver/box_notes.h"
 #include "hostdriver/box_watcher.h"
+#include "hostdriver/expectations.h"
 #include "hostdriver/host_window.h"
 #include "hostdriver/plugin_driver.h"
 
 namespace tessarin::hostdriver {
+
+struct ScriptFileLine {
+    std::wstring language;
+    std::wstring path;
+    bool loaded;
+};
 
 class Reporter {
   public:
@@ -25,11 +33,17 @@ class Reporter {
                       const std::wstring& value, const std::wstring& help);
     void tagEntry(long index, const CallResult& call, const std::wstring& name,
                   const std::wstring& value);
+    // Entries of the table that failed after the first few, counted: hidden failures between
+    // two indexes, and how many indexes the tool did not ask for after too many in a row.
+    void entriesFailed(const std::wstring& kind, long failures, long from, long to, long notAsked);
+    // The "scripts" line: every listed file per language in the plug-in's order.
+    void scripts(const std::vector<ScriptFileLine>& files);
     // Before a call: names it in text form (what the call shows then follows it).
     void calling(const std::wstring& method, const std::vector<std::wstring>& args);
     void call(const std::wstring& method, const std::vector<std::wstring>& args,
               const CallResult& call, const std::wstring& text);
-    void box(const BoxRecord& box);
+    // A box as the plug-in showed it, then what the tool can add about it.
+    void box(const BoxRecord& box, const BoxNote& note);
     void toast(const ToastRecord& toast);
     void name(const NameRecord& name);
     void reload(const std::wstring& reason, const std::vector<std::wstring>& files);
@@ -37,6 +51,16 @@ class Reporter {
     void error(const std::wstring& message);
     void end(int exitCode);
     void help(const std::wstring& text);
+    // One expectation checked (or a failure --strict counts), and a run's closing tally.
+    void expectation(const Verdict& verdict);
+    void summary(long passed, long failed);
+    // --check: one file's compile problem, like a compiler's line, and the closing count.
+    void problem(const std::wstring& file, long line, long column, const std::wstring& message);
+    void checked(long files, long failed);
+    // A load-time warning (never a change of what the plug-in does).
+    void warning(const std::wstring& message);
+    // --watch with scripted lines: the run is over and the tool waits for a change.
+    void waiting();
     void prompt();
 
   private:

@@ -2,20 +2,9 @@
 
 #include <utility>
 
+#include "hostdriver/script_files.h"
+
 namespace tessarin::hostdriver {
-
-namespace {
-
-struct Folder {
-    const wchar_t* prefix;
-    const wchar_t* pattern;
-};
-constexpr Folder kFolders[] = {{L"\\vbscripts\\", L"*.vbs*"},
-                               {L"\\jscripts\\", L"*.js*"},
-                               {L"\\perlscripts\\", L"*.pl"},
-                               {L"\\python\\", L"*.py*"}};
-
-}  // namespace
 
 ScriptWatcher::ScriptWatcher(std::wstring pluginDir) : dir_(std::move(pluginDir)) {
     last_ = look();
@@ -23,21 +12,8 @@ ScriptWatcher::ScriptWatcher(std::wstring pluginDir) : dir_(std::move(pluginDir)
 
 std::map<std::wstring, ScriptWatcher::Stamp> ScriptWatcher::look() const {
     std::map<std::wstring, Stamp> files;
-    for (const Folder& folder : kFolders) {
-        std::wstring base = dir_ + folder.prefix;
-        WIN32_FIND_DATAW found;
-        HANDLE search = FindFirstFileW((base + folder.pattern).c_str(), &found);
-        if (search == INVALID_HANDLE_VALUE) continue;
-        do {
-            if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
-            Stamp stamp;
-            stamp.size = (ULONGLONG{found.nFileSizeHigh} << 32) | found.nFileSizeLow;
-            stamp.written = (ULONGLONG{found.ftLastWriteTime.dwHighDateTime} << 32) |
-                            found.ftLastWriteTime.dwLowDateTime;
-            files[base + found.cFileName] = stamp;
-        } while (FindNextFileW(search, &found));
-        FindClose(search);
-    }
+    for (const ScriptFile& file : listScriptFiles(dir_))
+        files[file.path] = {file.size, file.written};
     return files;
 }
 

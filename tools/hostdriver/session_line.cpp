@@ -34,13 +34,8 @@ void splitNotify(const std::wstring& text, SessionLine& line) {
     }
 }
 
-}  // namespace
-
-SessionLine parseSessionLine(const std::wstring& input) {
-    std::wstring text = input;
-    if (!text.empty() && text.back() == L'\r') text.pop_back();
+SessionLine parseCall(const std::wstring& text) {
     std::wstring bare = trimmed(text);
-    if (bare.empty() || bare[0] == L'#') return {SessionLine::Kind::Nothing, L"", L"", L""};
 
     if (text[0] == L'/') {
         SessionLine line{SessionLine::Kind::Command, text.substr(1), L"", L""};
@@ -76,11 +71,52 @@ SessionLine parseSessionLine(const std::wstring& input) {
     bool alone = blank == std::wstring::npos;
     if (alone && verb == L"publish") return {SessionLine::Kind::Publish, L"", L"", L""};
     if (alone && verb == L"reload") return {SessionLine::Kind::Reload, L"", L"", L""};
+    if (alone && verb == L"scripts") return {SessionLine::Kind::Scripts, L"", L"", L""};
     if (alone && (verb == L"quit" || verb == L"exit"))
         return {SessionLine::Kind::Quit, L"", L"", L""};
     if (alone && verb == L"help") return {SessionLine::Kind::Help, L"", L"", L""};
     return {SessionLine::Kind::Bad,
             L"not a session line: \"" + text + L"\" (commands start with /; type help)", L"", L""};
+}
+
+// Splits " => TEXT" (or a final " =>") off a call line.
+std::optional<std::wstring> takeAnswer(std::wstring& text) {
+    size_t arrow = text.find(L" => ");
+    if (arrow != std::wstring::npos) {
+        std::wstring answer = text.substr(arrow + 4);
+        text.erase(arrow);
+        return answer;
+    }
+    if (text.size() >= 3 && text.compare(text.size() - 3, 3, L" =>") == 0) {
+        text.erase(text.size() - 3);
+        return std::wstring();
+    }
+    return std::nullopt;
+}
+
+SessionLine callLine(std::wstring text) {
+    std::optional<std::wstring> answer = takeAnswer(text);
+    SessionLine line = parseCall(text);
+    if (line.kind == SessionLine::Kind::Command || line.kind == SessionLine::Kind::Tag ||
+        line.kind == SessionLine::Kind::Notify)
+        line.answer = answer;
+    return line;
+}
+
+}  // namespace
+
+SessionLine parseSessionLine(const std::wstring& input) {
+    std::wstring text = input;
+    if (!text.empty() && text.back() == L'\r') text.pop_back();
+    std::wstring bare = trimmed(text);
+    if (bare.empty() || bare[0] == L'#') return {SessionLine::Kind::Nothing, L"", L"", L""};
+    size_t blank = bare.find_first_of(L" \t");
+    if (lower(bare.substr(0, blank)) == L"expect") {
+        if (blank == std::wstring::npos)
+            return {SessionLine::Kind::Bad, L"expect needs what to expect (type help)", L"", L""};
+        return {SessionLine::Kind::Expect, trimmed(bare.substr(blank + 1)), L"", L""};
+    }
+    return callLine(text);
 }
 
 }  // namespace tessarin::hostdriver

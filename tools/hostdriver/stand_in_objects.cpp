@@ -28,6 +28,12 @@ ComPtr<StandInObject> StandInObject::conversationWindow() {
     return object;
 }
 
+ComPtr<StandInObject> StandInObject::accepting() {
+    ComPtr<StandInObject> object;
+    object.Attach(new StandInObject(false, true));
+    return object;
+}
+
 StandInObject::Property& StandInObject::slot(const std::wstring& name) {
     for (auto& property : properties_) {
         if (_wcsicmp(property.name.c_str(), name.c_str()) == 0) return property;
@@ -87,6 +93,7 @@ HRESULT StandInObject::GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID, 
     if (!names || !ids || count == 0) return E_INVALIDARG;
     HRESULT hr = S_OK;
     for (UINT i = 0; i < count; ++i) ids[i] = DISPID_UNKNOWN;
+    if (acceptsAll_) slot(names[0]);
     for (size_t p = 0; p < properties_.size(); ++p) {
         if (_wcsicmp(properties_[p].name.c_str(), names[0]) == 0) {
             ids[0] = static_cast<DISPID>(p + 1);
@@ -100,6 +107,10 @@ HRESULT StandInObject::GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID, 
 HRESULT StandInObject::Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* params,
                               VARIANT* result, EXCEPINFO*, UINT*) {
     if (id < 1 || static_cast<size_t>(id) > properties_.size()) return DISP_E_MEMBERNOTFOUND;
+    if (acceptsAll_) {
+        if (result) VariantInit(result);
+        return S_OK;
+    }
     if (!(flags & DISPATCH_PROPERTYGET)) return DISP_E_MEMBERNOTFOUND;  // read-only
     if (params && params->cArgs != 0) return DISP_E_BADPARAMCOUNT;
     const Property& property = properties_[static_cast<size_t>(id - 1)];

@@ -31,6 +31,9 @@ class StandInObject final : public IDispatch {
     static Microsoft::WRL::ComPtr<StandInObject> plain();
     // The conversation window a host passes with each command, tag and notification.
     static Microsoft::WRL::ComPtr<StandInObject> conversationWindow();
+    // An object that has every member: any name gets an id, any call succeeds with an empty
+    // result (what a compile check's top-level code may call).
+    static Microsoft::WRL::ComPtr<StandInObject> accepting();
 
     void setProperty(const std::wstring& name, const std::wstring& text);
     void setProperty(const std::wstring& name, long value);
@@ -51,7 +54,8 @@ class StandInObject final : public IDispatch {
                                      VARIANT* result, EXCEPINFO*, UINT*) override;
 
   private:
-    StandInObject(bool offersMessenger) : offersMessenger_(offersMessenger) {}
+    StandInObject(bool offersMessenger, bool acceptsAll = false)
+        : offersMessenger_(offersMessenger), acceptsAll_(acceptsAll) {}
     ~StandInObject() = default;
     struct Property {
         std::wstring name;
@@ -61,6 +65,7 @@ class StandInObject final : public IDispatch {
 
     ULONG refs_ = 1;
     bool offersMessenger_;
+    bool acceptsAll_;
     std::vector<Property> properties_;
     std::vector<std::wstring> reads_;
 };

@@ -1,0 +1,66 @@
+#include "hostdriver/check_mode.h"
+
+#include "hostdriver/error_numbers.h"
+#include "hostdriver/file_encoding.h"
+#include "hostdriver/load_warnings.h"
+#include "hostdriver/script_check.h"
+#include "hostdriver/script_files.h"
+
+namespace tessarin::hostdriver {
+
+namespace {
+
+// "Microsoft VBScript compilation error: Expected ')' (0x800A03EE)", with the decoded number
+// standing in for an empty description, and a note on the file's encoding.
+std::wstring messageOf(const ScriptProblem& problem, const std::wstring& language,
+                       const std::string& bytes) {
+    DecodedNumber number = decodeErrorNumber(problem.number, problem.source, language);
+    std::wstring head = problem.source.empty() ? language + L" error" : problem.source;
+    std::wstring message;
+    if (!problem.description.empty()) {
+        message = head + L": " + problem.description + L" (" + number.hex + L")";
+    } else if (number.hex.rfind(L"0x800A", 0) == 0) {
+        message = head + L": " + number.text + L" (" + number.hex + L")";
+    } else {
+        message = head + L" (the engine gives no description; " + number.hex + L")";
+    }
+    std::wstring note = encodingNote(encodingOf(bytes));
+    if (!note.empty()) message += L"; " + note;
+    return message;
+}
+
+}  // namespace
+
+int runCheck(const std::wstring& pluginDir, Reporter& report) {
+    std::vector<ScriptFile> files = listScriptFiles(pluginDir);
+    readContents(files);
+    int checked = 0;
+    int failed = 0;
+    for (const ScriptFile& file : files) {
+        if (!file.loaded) continue;
+        CheckResult result = checkScript(file.slot, file.bytes);
+        if (!result.checked) {
+            report.warning(file.path + L" is not checked: " + result.why);
+            continue;
+        }
+        ++checked;
+        if (!result.problem) continue;
+        const ScriptProblem& problem = *result.problem;
+        std::wstring message = messageOf(problem, result.engineLanguage, file.bytes);
+        if (problem.compile) {
+            ++failed;
+            report.problem(file.path, problem.line, problem.column, message);
+        } else {
+            report.warning(file.path + L"(" + std::to_wstring(problem.line) + L", " +
+                           std::to_wstring(problem.column) +
+                           L") top-level code fails while the file is loaded, which stops the "
+                           L"plug-in's start-up: " +
+                           message);
+        }
+    }
+    for (const std::wstring& warning : fileWarnings(files)) report.warning(warning);
+    report.checked(checked, failed);
+    return failed > 0 ? 1 : 0;
+}
+
+}  // namespace tessarin::hostdriver

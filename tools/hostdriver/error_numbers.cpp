@@ -1,0 +1,266 @@
+#include "hostdriver/error_numbers.h"
+
+#include <cwchar>
+#include <cwctype>
+
+namespace tessarin::hostdriver {
+
+namespace {
+
+struct Message {
+    unsigned code;
+    const wchar_t* text;
+};
+
+// Run-time errors both languages share (the automation runtime's numbers).
+constexpr Message kSharedRunTime[] = {
+    {5, L"Invalid procedure call or argument"},
+    {6, L"Overflow"},
+    {7, L"Out of memory"},
+    {9, L"Subscript out of range"},
+    {10, L"This array is fixed or temporarily locked"},
+    {11, L"Division by zero"},
+    {13, L"Type mismatch"},
+    {14, L"Out of string space"},
+    {17, L"Can't perform requested operation"},
+    {28, L"Out of stack space"},
+    {35, L"Sub or Function not defined"},
+    {48, L"Error in loading DLL"},
+    {51, L"Internal error"},
+    {53, L"File not found"},
+    {57, L"Device I/O error"},
+    {58, L"File already exists"},
+    {61, L"Disk full"},
+    {67, L"Too many files"},
+    {70, L"Permission denied"},
+    {75, L"Path/File access error"},
+    {76, L"Path not found"},
+    {91, L"Object variable or With block variable not set"},
+    {92, L"For loop not initialized"},
+    {94, L"Invalid use of Null"},
+    {322, L"Can't create necessary temporary file"},
+    {424, L"Object required"},
+    {429, L"ActiveX component can't create object"},
+    {430, L"Class doesn't support Automation"},
+    {432, L"File name or class name not found during Automation operation"},
+    {438, L"Object doesn't support this property or method"},
+    {440, L"Automation error"},
+    {445, L"Object doesn't support this action"},
+    {446, L"Object doesn't support named arguments"},
+    {447, L"Object doesn't support current locale setting"},
+    {448, L"Named argument not found"},
+    {449, L"Argument not optional"},
+    {450, L"Wrong number of arguments or invalid property assignment"},
+    {451, L"Object not a collection"},
+    {453, L"Specified DLL function not found"},
+    {458, L"Variable uses an Automation type not supported"},
+    {462, L"The remote server machine does not exist or is unavailable"},
+    {500, L"Variable is undefined"},
+    {501, L"Illegal assignment"},
+    {502, L"Object not safe for scripting"},
+    {503, L"Object not safe for initializing"},
+    {504, L"Object not safe for creating"},
+    {505, L"Invalid or unqualified reference"},
+    {506, L"Class not defined"},
+    {507, L"An exception occurred"},
+    {5016, L"Regular Expression object expected"},
+    {5017, L"Syntax error in regular expression"},
+    {5018, L"Unexpected quantifier"},
+    {5019, L"Expected ']' in regular expression"},
+    {5020, L"Expected ')' in regular expression"},
+    {5021, L"Invalid range in character set"},
+    {32811, L"Element not found"},
+};
+
+constexpr Message kJScriptRunTime[] = {
+    {5001, L"Number expected"},
+    {5002, L"Function expected"},
+    {5003, L"Cannot assign to a function result"},
+    {5005, L"String expected"},
+    {5006, L"Date object expected"},
+    {5007, L"Object expected"},
+    {5008, L"Illegal assignment"},
+    {5009, L"Undefined identifier"},
+    {5010, L"Boolean expected"},
+    {5011, L"Can't execute code from a freed script"},
+    {5012, L"Object member expected"},
+    {5013, L"VBArray expected"},
+    {5014, L"JScript object expected"},
+    {5015, L"Enumerator object expected"},
+    {5022, L"Exception thrown and not caught"},
+    {5023, L"Function does not have a valid prototype object"},
+    {5024, L"The URI to be encoded contains an invalid character"},
+    {5025, L"The URI to be decoded is not a valid encoding"},
+    {5026, L"The number of fractional digits is out of range"},
+    {5027, L"The precision is out of range"},
+    {5028, L"Array or arguments object expected"},
+    {5029, L"Array length must be a finite positive integer"},
+    {5030, L"Array length must be assigned a finite positive number"},
+};
+
+constexpr Message kVBScriptCompile[] = {
+    {1001, L"Out of memory"},
+    {1002, L"Syntax error"},
+    {1003, L"Expected ':'"},
+    {1005, L"Expected '('"},
+    {1006, L"Expected ')'"},
+    {1007, L"Expected ']'"},
+    {1010, L"Expected identifier"},
+    {1011, L"Expected '='"},
+    {1012, L"Expected 'If'"},
+    {1013, L"Expected 'To'"},
+    {1014, L"Expected 'End'"},
+    {1015, L"Expected 'Function'"},
+    {1016, L"Expected 'Sub'"},
+    {1017, L"Expected 'Then'"},
+    {1018, L"Expected 'Wend'"},
+    {1019, L"Expected 'Loop'"},
+    {1020, L"Expected 'Next'"},
+    {1021, L"Expected 'Case'"},
+    {1022, L"Expected 'Select'"},
+    {1023, L"Expected expression"},
+    {1024, L"Expected statement"},
+    {1025, L"Expected end of statement"},
+    {1026, L"Expected integer constant"},
+    {1027, L"Expected 'While' or 'Until'"},
+    {1028, L"Expected 'While', 'Until' or end of statement"},
+    {1029, L"Expected 'With'"},
+    {1030, L"Identifier too long"},
+    {1031, L"Invalid number"},
+    {1032, L"Invalid character"},
+    {1033, L"Unterminated string constant"},
+    {1034, L"Unterminated comment"},
+    {1037, L"Invalid use of 'Me' keyword"},
+    {1038, L"'loop' without 'do'"},
+    {1039, L"Invalid 'exit' statement"},
+    {1040, L"Invalid 'for' loop control variable"},
+    {1041, L"Name redefined"},
+    {1042, L"Must be first statement on the line"},
+    {1044, L"Cannot use parentheses when calling a Sub"},
+    {1045, L"Expected literal constant"},
+    {1046, L"Expected 'In'"},
+    {1047, L"Expected 'Class'"},
+    {1048, L"Must be defined inside a Class"},
+    {1050, L"Expected 'Property'"},
+    {1055, L"Unexpected 'Next'"},
+};
+
+constexpr Message kJScriptCompile[] = {
+    {1002, L"Syntax error"},
+    {1003, L"Expected ':'"},
+    {1004, L"Expected ';'"},
+    {1005, L"Expected '('"},
+    {1006, L"Expected ')'"},
+    {1007, L"Expected ']'"},
+    {1008, L"Expected '{'"},
+    {1009, L"Expected '}'"},
+    {1010, L"Expected identifier"},
+    {1011, L"Expected '='"},
+    {1012, L"Expected '/'"},
+    {1013, L"Invalid number"},
+    {1014, L"Invalid character"},
+    {1015, L"Unterminated string constant"},
+    {1016, L"Unterminated comment"},
+    {1018, L"'return' statement outside of function"},
+    {1019, L"Can't have 'break' outside of loop"},
+    {1020, L"Can't have 'continue' outside of loop"},
+    {1023, L"Expected hexadecimal digit"},
+    {1024, L"Expected 'while'"},
+    {1025, L"Label redefined"},
+    {1026, L"Label not found"},
+    {1027, L"'default' can only appear once in a 'switch' statement"},
+    {1028, L"Expected identifier, string or number"},
+    {1031, L"Expected constant"},
+    {1033, L"Expected 'catch'"},
+    {1035, L"Throw must be followed by an expression on the same source line"},
+};
+
+// HRESULTs that reach reports without a language number.
+constexpr Message kResults[] = {
+    {0x80004001u, L"E_NOTIMPL: not implemented"},
+    {0x80004005u, L"E_FAIL: unspecified error; the engine gave no error number of its own"},
+    {0x8007000Eu, L"E_OUTOFMEMORY: out of memory"},
+    {0x80070057u, L"E_INVALIDARG: an argument is not valid"},
+    {0x80020003u, L"DISP_E_MEMBERNOTFOUND: member not found"},
+    {0x80020005u, L"DISP_E_TYPEMISMATCH: type mismatch"},
+    {0x80020006u, L"DISP_E_UNKNOWNNAME: unknown name"},
+    {0x80020009u, L"DISP_E_EXCEPTION: exception occurred"},
+    {0x8002000Au, L"DISP_E_OVERFLOW: overflow"},
+    {0x8002000Bu, L"DISP_E_BADINDEX: subscript out of range"},
+    {0x8002000Eu, L"DISP_E_BADPARAMCOUNT: wrong number of arguments"},
+    {0x8002000Fu, L"DISP_E_PARAMNOTOPTIONAL: argument not optional"},
+    {0x80020012u, L"DISP_E_DIVBYZERO: division by zero"},
+    {0x80040154u, L"REGDB_E_CLASSNOTREG: class not registered"},
+    {0x800401F3u, L"CO_E_CLASSSTRING: invalid class string (no such ProgID)"},
+};
+
+template <size_t N>
+const wchar_t* find(const Message (&table)[N], unsigned code) {
+    for (const Message& m : table)
+        if (m.code == code) return m.text;
+    return nullptr;
+}
+
+bool contains(const std::wstring& text, const wchar_t* part) {
+    std::wstring lower = text;
+    for (auto& c : lower) c = static_cast<wchar_t>(std::towlower(c));
+    std::wstring wanted = part;
+    for (auto& c : wanted) c = static_cast<wchar_t>(std::towlower(c));
+    return lower.find(wanted) != std::wstring::npos;
+}
+
+std::wstring hexOf(std::uint32_t value) {
+    wchar_t buffer[16];
+    std::swprintf(buffer, 16, L"0x%08X", value);
+    return buffer;
+}
+
+}  // namespace
+
+const wchar_t* languageMessage(const std::wstring& language, bool compile, unsigned code) {
+    bool js = language == L"JScript";
+    if (compile) return js ? find(kJScriptCompile, code) : find(kVBScriptCompile, code);
+    if (js) {
+        if (const wchar_t* text = find(kJScriptRunTime, code)) return text;
+    }
+    return find(kSharedRunTime, code);
+}
+
+DecodedNumber decodeErrorNumber(std::int32_t number, const std::wstring& source,
+                                const std::wstring& language) {
+    const std::uint32_t value = static_cast<std::uint32_t>(number);
+    DecodedNumber out;
+    if (value == 0) return out;
+    bool smallNumber = number > 0 && number < 0x10000;
+    bool controlFacility = (value & 0xFFFF0000u) == 0x800A0000u;
+    out.hex = hexOf(smallNumber ? 0x800A0000u | value : value);
+    if (!smallNumber && !controlFacility) {
+        const wchar_t* text = find(kResults, value);
+        out.text = text ? text : L"an error result of the system, not a language's own number";
+        return out;
+    }
+    unsigned code = value & 0xFFFFu;
+    std::wstring lang = language;
+    if (contains(source, L"VBScript")) lang = L"VBScript";
+    if (contains(source, L"JScript")) lang = L"JScript";
+    std::wstring number10 = std::to_wstring(code);
+    bool engineSource = contains(source, L"Microsoft VBScript") ||
+                        contains(source, L"Microsoft JScript") || source.empty();
+    if (source == L"Tessarin") {
+        const wchar_t* text = find(kSharedRunTime, code);
+        out.text = L"Tessarin's own error " + number10 + (text ? L": " + std::wstring(text) : L"");
+        return out;
+    }
+    if (!engineSource) {
+        out.text =
+            L"error " + number10 + L", raised by the script itself (source \"" + source + L"\")";
+        return out;
+    }
+    bool compile = contains(source, L"compilation error");
+    const wchar_t* text = languageMessage(lang, compile, code);
+    out.text = lang + (compile ? L" compilation error " : L" run-time error ") + number10 +
+               (text ? L": " + std::wstring(text) : L"");
+    return out;
+}
+
+}  // namespace tessarin::hostdriver

@@ -1,0 +1,58 @@
+#include "hostdriver/script_files.h"
+
+namespace tessarin::hostdriver {
+
+const ScriptFolder& folderOf(ScriptSlot slot) {
+    return kScriptFolders[static_cast<int>(slot)];
+}
+
+std::vector<ScriptFile> listFolder(const std::wstring& pluginDir, const ScriptFolder& folder) {
+    std::vector<ScriptFile> files;
+    std::wstring base = pluginDir + folder.prefix;
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW((base + folder.pattern).c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return files;
+    constexpr DWORD kLeftOut =
+        FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
+    do {
+        if (found.dwFileAttributes & kLeftOut) continue;
+        ScriptFile file;
+        file.slot = folder.slot;
+        file.name = found.cFileName;
+        file.path = base + found.cFileName;
+        file.loaded = folder.everyFile || files.empty();
+        file.size = (ULONGLONG{found.nFileSizeHigh} << 32) | found.nFileSizeLow;
+        file.written = (ULONGLONG{found.ftLastWriteTime.dwHighDateTime} << 32) |
+                       found.ftLastWriteTime.dwLowDateTime;
+        files.push_back(std::move(file));
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+    return files;
+}
+
+std::vector<ScriptFile> listScriptFiles(const std::wstring& pluginDir) {
+    std::vector<ScriptFile> all;
+    for (const ScriptFolder& folder : kScriptFolders) {
+        std::vector<ScriptFile> files = listFolder(pluginDir, folder);
+        all.insert(all.end(), files.begin(), files.end());
+    }
+    return all;
+}
+
+void readContents(std::vector<ScriptFile>& files) {
+    for (ScriptFile& file : files) {
+        file.bytes.clear();
+        HANDLE handle = CreateFileW(file.path.c_str(), GENERIC_READ,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, 0, nullptr);
+        if (handle == INVALID_HANDLE_VALUE) continue;
+        char buffer[65536];
+        DWORD read = 0;
+        while (ReadFile(handle, buffer, sizeof buffer, &read, nullptr) && read > 0) {
+            file.bytes.append(buffer, read);
+        }
+        CloseHandle(handle);
+    }
+}
+
+}  // namespace tessarin::hostdriver
