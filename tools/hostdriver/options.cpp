@@ -39,6 +39,7 @@ const wchar_t kUsage[] =
     L"  --stand-in-engines      under Wine only: register Perlscript as JScript and Python as\n"
     L"                          VBScript in this prefix, so all four engine slots start\n"
     L"  -h, --help              this text\n"
+    L"  --version               the release's version (alone on the command line)\n"
     L"\n"
     L"Session lines:\n"
     L"  /name rest of line      ParseCommand(\"name\", \"rest of line\")\n"
