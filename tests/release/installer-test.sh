@@ -136,6 +136,14 @@ for _ in $(seq 1 60); do grep -q "Initialize -> True" "$work/hold-$arch.out" 2>/
 check "exit code 4 while in use" [ "$(run "$setup" /S)" = 4 ]
 check "the log asks to close the messenger" log_has "is in use; close the messenger"
 check "the DLL is untouched" cmp -s "$plugins/Tessarin.dll" "$work/held-$arch.dll"
+: >"$log"
+# The uninstaller hands over to a copy of itself and returns at once; the held DLL keeps the
+# prefix busy, so wait for the copy's last log line instead of for the prefix.
+wine "$plugins/Uninstall Tessarin.exe" /S >/dev/null 2>&1
+for _ in $(seq 1 60); do log_has "is in use; close the messenger" && break; sleep 0.5; done
+check "the uninstaller stops too" log_has "is in use; close the messenger"
+check "and leaves the DLL" cmp -s "$plugins/Tessarin.dll" "$work/held-$arch.dll"
+check "and its registration" reg_has 'HKCR\CLSID\{D18E5BAB-9610-4991-96A8-236196B9DB86}\InprocServer32' ThreadingModel
 echo quit >&7
 exec 7>&-
 wait "$holder" || true
