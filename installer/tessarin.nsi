@@ -7,6 +7,8 @@
 ;   VERSION (1.2.3), VERSION_NUMBERS (1.2.3.0), COMPANY, COPYRIGHT, DLL (the file to install),
 ;   EXAMPLES_NSH (the generated list of example scripts), OUTFILE.
 ;
+; Options besides /S and /D=: /NOEXAMPLES leaves the example scripts out.
+;
 ; Exit codes (also in the README): 0 installed; 1 cancelled by the user; 2 stopped by an error;
 ; 3 silent install, the host is not installed and no folder was given with /D=; 4 Tessarin is
 ; in use (the messenger is running); 5 not run as an administrator; 6 Tessarin.dll could not be
@@ -17,8 +19,10 @@ ManifestSupportedOS all
 RequestExecutionLevel admin
 SetCompressor /SOLID lzma
 
+!include FileFunc.nsh
 !include LogicLib.nsh
 !include MUI2.nsh
+!include Sections.nsh
 
 !define PRODUCT "Tessarin"
 !define HOST_KEY "SOFTWARE\Quendal\Vantro2"
@@ -242,6 +246,7 @@ Function .onInit
         ${EndIf}
     ${EndIf}
     Call CheckPrerequisites
+    Call ReadOptions
 FunctionEnd
 
 ; The folder is the host's own: nothing to choose then.
@@ -322,6 +327,18 @@ Section "Example scripts" SecExamples
     SetOverwrite off
     !include "${EXAMPLES_NSH}"
 SectionEnd
+
+; /NOEXAMPLES: leave the example scripts out (the same as clearing the component).
+Function ReadOptions
+    ${GetParameters} $R0
+    ClearErrors
+    ${GetOptions} $R0 "/NOEXAMPLES" $R1
+    ${IfNot} ${Errors}
+        !insertmacro UnselectSection ${SecExamples}
+        Push "the example scripts are left out (/NOEXAMPLES)"
+        Call Log
+    ${EndIf}
+FunctionEnd
 
 !insertmacro MUI_FUNCTION_DESCRIPTION_BEGIN
     !insertmacro MUI_DESCRIPTION_TEXT ${SecPlugin} "Tessarin.dll and the four script folders in the plug-in folder."

@@ -87,10 +87,11 @@ check "nothing registered" [ -z "$(registrations)" ]
 
 echo "== silent install without the host into a folder given with /D="
 # (/D= takes no quotes, and wine quotes an argument with a blank: a folder without one)
-check "exit code 0 with /D=" [ "$(run "$setup" /S '/D=C:\TessarinScripts')" = 0 ]
+check "exit code 0 with /NOEXAMPLES /D=" [ "$(run "$setup" /S /NOEXAMPLES '/D=C:\TessarinScripts')" = 0 ]
 own=$drive_c/TessarinScripts
 check "the DLL and the four folders in the given folder" \
     test -f "$own/Tessarin.dll" -a -d "$own/vbscripts" -a -d "$own/jscripts" -a -d "$own/perlscripts" -a -d "$own/python"
+check "no example with /NOEXAMPLES" test ! -e "$own/vbscripts/greetings.vbs" -a ! -e "$own/jscripts/services.js"
 wine "$own/Uninstall Tessarin.exe" /S >/dev/null 2>&1 || true
 flush
 check "the folder setup made is gone after uninstall" test ! -e "$own"
