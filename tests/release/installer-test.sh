@@ -5,14 +5,18 @@
 # there, and the installed DLL answers a command of an example script through the host tool;
 # it refuses to replace the DLL while the messenger holds it; an upgrade keeps the user's
 # scripts; the uninstaller leaves no registration and no key of its own, and keeps the scripts.
-# Usage: tests/release/installer-test.sh win32|win64 WORK_DIR SETUP_EXE HOST_TOOL_EXE IDL_FILE
+# EARLIER_SETUP_EXE is the same setup labelled as an earlier version: the host case installs it
+# first, so that the last setup runs as a real upgrade.
+# Usage: tests/release/installer-test.sh win32|win64 WORK_DIR SETUP_EXE EARLIER_SETUP_EXE
+#            HOST_TOOL_EXE IDL_FILE
 set -uo pipefail
 
 arch=$1
 work=$(realpath -m "$2")
 setup=$3
-tool=$4
-idl=$5
+earlier=$4
+tool=$5
+idl=$6
 
 prefix=$work/prefix-$arch
 export WINEPREFIX=$prefix WINEARCH=$arch WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
@@ -73,6 +77,9 @@ registrations() {  # the registry lines naming Tessarin or one of its identities
 reg_has() {  # reg_has KEY VALUE, in the 32-bit view
     wine reg query "$1" /v "$2" /reg:32 >/dev/null 2>&1
 }
+reg_value_is() {  # reg_value_is KEY VALUE TEXT, in the 32-bit view
+    wine reg query "$1" /v "$2" /reg:32 2>/dev/null | tr -d '\r' | grep -qE "^ +$2 +REG_SZ +$3\$"
+}
 not_in_64bit_view() {
     ! wine reg query "$1" /reg:64 >/dev/null 2>&1
 }
@@ -97,10 +104,10 @@ flush
 check "the folder setup made is gone after uninstall" test ! -e "$own"
 check "nothing registered after that uninstall" [ -z "$(registrations)" ]
 
-echo "== silent install with the host's PluginDir (32-bit registry view)"
+echo "== silent install of the earlier version with the host's PluginDir (32-bit registry view)"
 wine reg add 'HKLM\SOFTWARE\Quendal\Vantro2' /v PluginDir /d "$plugins_win" /f /reg:32 >/dev/null 2>&1
 : >"$log"
-check "exit code 0" [ "$(run "$setup" /S)" = 0 ]
+check "exit code 0" [ "$(run "$earlier" /S)" = 0 ]
 check "the DLL in the plug-in folder" test -f "$plugins/Tessarin.dll"
 for folder in vbscripts jscripts perlscripts python; do
     check "the $folder folder" test -d "$plugins/$folder"
@@ -124,7 +131,7 @@ answer=$(host_tool -e '/hello Ada')
 check "/hello Ada gives Hello, Ada!" grep -qF -- '-> True, text "Hello, Ada!"' <<<"$answer" ||
     echo "$answer" >&2
 
-echo "== setup while the messenger holds the DLL"
+echo "== upgrade while the messenger holds the DLL"
 cp "$plugins/Tessarin.dll" "$work/held-$arch.dll"
 fifo=$work/hold-$arch.fifo
 rm -f "$fifo"
@@ -150,14 +157,18 @@ exec 7>&-
 wait "$holder" || true
 rm -f "$fifo"
 
-echo "== upgrade over it keeps the user's scripts"
+echo "== upgrade to this version keeps the user's scripts"
 sed -i 's/"Hello, " & sCommandArg/"Hi there, " \& sCommandArg/' "$plugins/vbscripts/greetings.vbs"
 cp "$plugins/vbscripts/greetings.vbs" "$work/edited-$arch.vbs"
 printf 'Sub ParseTag(sTag)\r\nEnd Sub\r\n' >"$plugins/vbscripts/mine.vbs"
 printf '# mine\n' >"$plugins/perlscripts/mine.pl"
 : >"$log"
 check "exit code 0" [ "$(run "$setup" /S)" = 0 ]
-check "the log names the upgrade" log_has "upgrading from Tessarin"
+check "the log names the upgrade" log_has "upgrading from Tessarin 0.9.0"
+version=$(basename "$setup" | sed -E 's/^Tessarin-(.*)-setup\.exe$/\1/')
+check "the installer key holds $version" reg_value_is 'HKLM\SOFTWARE\Tessarin' Version "$version"
+check "Add or remove programs shows $version" \
+    reg_value_is 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Tessarin' DisplayVersion "$version"
 check "the edited example is kept" cmp -s "$plugins/vbscripts/greetings.vbs" "$work/edited-$arch.vbs"
 check "the user's own scripts are kept" test -f "$plugins/vbscripts/mine.vbs" -a -f "$plugins/perlscripts/mine.pl"
 answer=$(host_tool -e '/hello Ada')
