@@ -60,6 +60,7 @@ drive_c=$prefix/drive_c
 temp_dir=$(wine cmd /c echo %TEMP% 2>/dev/null | tr -d '\r')
 log=$(winepath -u "$temp_dir\\Tessarin-setup.log" 2>/dev/null)
 log_has() { grep -qF -- "$1" "$log"; }
+log_lacks() { ! grep -qF -- "$1" "$log"; }
 if [ "$arch" = win64 ]; then
     plugins_win='C:\Program Files (x86)\Vantro\Plugins'
 else
@@ -188,6 +189,14 @@ check "the user's own scripts are kept" test -f "$plugins/vbscripts/mine.vbs" -a
 check "the host's plug-in folder and PluginDir stay" \
     reg_has 'HKLM\SOFTWARE\Quendal\Vantro2' PluginDir
 check "the log keeps the edited example" log_has "example kept, it was changed: vbscripts\\greetings.vbs"
+
+echo "== the prerequisites, once more: engines present, the Script Control gone"
+# The host tool registered the stand-in PerlScript and Python engines above.
+wine reg delete 'HKCR\CLSID\{0E59F1D5-1FBE-11D0-8FF2-00A0D10038BC}\InprocServer32' /f /reg:32 >/dev/null 2>&1
+: >"$log"
+check "exit code 0" [ "$(run "$setup" /S /NOEXAMPLES)" = 0 ]
+check "the missing Script Control is named" log_has "missing: the Microsoft Script Control (msscript.ocx)"
+check "the engines found are not named" log_lacks "missing: the P"
 
 wineserver -k 2>/dev/null || true
 if [ "$failures" -ne 0 ]; then
