@@ -68,8 +68,9 @@ Var CreatedDir     ; 1 when setup made the install folder itself
 !insertmacro MUI_PAGE_DIRECTORY
 !insertmacro MUI_PAGE_INSTFILES
 !define MUI_FINISHPAGE_TEXT "${PRODUCT} is installed in $INSTDIR.$\r$\n$\r$\n\
-    Start the messenger: Vantro 3 then lists the commands of your scripts. Put your scripts in the \
-    vbscripts, jscripts, perlscripts and python folders there, and restart the messenger after a change."
+    Start the messenger: the commands of your scripts are then there (with the examples, type \
+    /hello in a conversation). Your scripts go in the vbscripts, jscripts, perlscripts and python \
+    folders there; restart the messenger after a change."
 !insertmacro MUI_PAGE_FINISH
 
 !insertmacro MUI_UNPAGE_CONFIRM
@@ -184,9 +185,9 @@ Function CheckPrerequisites
             scripting (ActiveScript) support)$\r$\n"
     ${EndIf}
     ${If} $R1 != ""
-        Push "without the PerlScript and Python engines Tessarin shows an error box at start-up and loads no script"
+        Push "without the PerlScript or the Python engine Tessarin shows an error box at start-up and loads no script"
         Call Log
-        StrCpy $R0 "$R0- These script engines are not installed:$\r$\n$R1${PRODUCT} starts all \
+        StrCpy $R0 "$R0- Script engines that are not installed:$\r$\n$R1${PRODUCT} starts all \
             four languages every time the messenger starts. Without these engines it shows an \
             error box at start-up and loads no script at all, not even your VBScript and \
             JScript ones. Install them, then start the messenger again.$\r$\n$\r$\n"
