@@ -12,11 +12,26 @@ namespace {
 HMODULE g_module = nullptr;
 std::atomic<long> g_locks{0};
 
-std::mutex g_libraryMutex;
+// A critical section rather than std::mutex: the DLL's toolchain (win32 thread model, for
+// Windows XP) has no std::mutex. Made when the DLL loads, before any call can arrive.
+class CriticalSection {
+  public:
+    CriticalSection() { InitializeCriticalSection(&section_); }
+    ~CriticalSection() { DeleteCriticalSection(&section_); }
+    CriticalSection(const CriticalSection&) = delete;
+    CriticalSection& operator=(const CriticalSection&) = delete;
+    void lock() { EnterCriticalSection(&section_); }
+    void unlock() { LeaveCriticalSection(&section_); }
+
+  private:
+    CRITICAL_SECTION section_;
+};
+
+CriticalSection g_libraryMutex;
 ITypeLib* g_library = nullptr;  // guarded by g_libraryMutex
 
 HRESULT library(ITypeLib** out) {
-    std::lock_guard<std::mutex> guard(g_libraryMutex);
+    std::lock_guard<CriticalSection> guard(g_libraryMutex);
     if (!g_library) {
         std::wstring path = modulePath();
         HRESULT hr = LoadTypeLibEx(path.c_str(), REGKIND_NONE, &g_library);
@@ -91,7 +106,7 @@ HRESULT typeInfoOf(REFIID iid, bool vtableInterface, ITypeInfo** out) noexcept {
 void releaseTypeLibrary() noexcept {
     ITypeLib* lib = nullptr;
     {
-        std::lock_guard<std::mutex> guard(g_libraryMutex);
+        std::lock_guard<CriticalSection> guard(g_libraryMutex);
         lib = g_library;
         g_library = nullptr;
     }

@@ -2,9 +2,12 @@
 // on it, typed, scripted or given on the command line, printing everything the host would see.
 #include <windows.h>
 
+#include <cwchar>
 #include <memory>
 #include <optional>
 #include <string>
+
+#include "tessarin_version.h"
 
 #include "hostdriver/box_watcher.h"
 #include "hostdriver/check_mode.h"
@@ -132,6 +135,10 @@ int session(const HostOptions& options, Reporter& report) {
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
+    if (argc == 2 && std::wcscmp(argv[1], L"--version") == 0) {
+        printLine(L"tessarin-host " TESSARIN_VERSION_WTEXT);
+        return 0;
+    }
     HostOptions options;
     std::wstring error;
     if (!parseOptions(argc, argv, options, error)) {

@@ -52,6 +52,7 @@ const wchar_t kUsage[] =
     L"                          as file(line, column): message, then the load-time warnings;\n"
     L"                          exit status 1 when a file fails; runs no session\n"
     L"  -h, --help              this text\n"
+    L"  --version               the release's version (alone on the command line)\n"
     L"Options taking a value also take it as --option=value.\n"
     L"\n";
 
