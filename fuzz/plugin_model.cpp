@@ -273,27 +273,30 @@ bool PluginModel::initialize(std::uint8_t messenger) {
 
 // ---- publishing and dispatch -------------------------------------------------------------
 
+// The switch and the counts belong to the Helper held at each step, not the one held when
+// the call began: a script's box may restart the plug-in, which releases the Helper, and the
+// host then reads the fresh one.
 void PluginModel::getPublishInfo() {
     const Engines held = members_;
-    const std::shared_ptr<HelperModel> h = helper();
     for (int slot = 0; slot < 4; ++slot) {
         const EnginePtr& engine = held[slot];
         if (slot < 2) {
             if (!engine) continue;
             const auto modules = engine->modules;
             for (const auto& module : modules) {
-                h->publishing = true;
+                helper()->publishing = true;
                 std::vector<Text> none;
                 runProcedure(engine, module, kGetPublishInfo, none);
-                h->publishing = false;
+                helper()->publishing = false;
             }
         } else {
-            h->publishing = true;
+            helper()->publishing = true;
             std::vector<Text> none;
             if (engine) runProcedure(engine, engine->modules.front(), kGetPublishInfo, none);
-            h->publishing = false;
+            helper()->publishing = false;
         }
     }
+    const std::shared_ptr<HelperModel> h = helper();
     log.push_back("Pub 1 " + logText(u"Tessarin") + " " + std::to_string(h->comCount) + " " +
                   std::to_string(h->tagCount));
 }
