@@ -4,6 +4,7 @@
 
 #include "comserver/com_error.h"
 #include "comserver/com_text.h"
+#include "comserver/dispatch_record.h"
 #include "comserver/host_arguments.h"
 #include "comserver/module.h"
 #include "platform/failure.h"
@@ -34,6 +35,7 @@ ComPlugs::~ComPlugs() = default;
 
 HRESULT ComPlugs::Invoke(DISPID member, REFIID iid, LCID locale, WORD flags, DISPPARAMS* params,
                          VARIANT* result, EXCEPINFO* exception, UINT* argError) {
+    if (HRESULT bad = checkDispatchRecord(params); FAILED(bad)) return bad;
     if (!(flags & DISPATCH_METHOD))
         return AutomationObject::Invoke(member, iid, locale, flags, params, result, exception,
                                         argError);
