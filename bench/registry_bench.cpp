@@ -68,17 +68,20 @@ void BM_AddCommand(benchmark::State& state) {
     SilentBoxes boxes;
     SilentWindows windows;
     long long bytesPerEntry = 0;
+    long long addedBytesPerEntry = 0;
     for (auto _ : state) {
         state.PauseTiming();
         const long long before = g_liveBytes.load();
         auto helper = std::make_unique<Helper>(HelperServices{boxes, windows});
         helper->publishing = true;
+        const long long empty = g_liveBytes.load();
         state.ResumeTiming();
 
         for (std::int32_t i = 0; i < count; ++i) helper->AddCommand(names[i], values[i], help);
 
         state.PauseTiming();
         bytesPerEntry = (g_liveBytes.load() - before) / count;
+        addedBytesPerEntry = (g_liveBytes.load() - empty) / count;
         if (helper->comCount != count + 1 || boxes.shown != 0) state.SkipWithError("lost entries");
         helper.reset();
         state.ResumeTiming();
@@ -86,7 +89,10 @@ void BM_AddCommand(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * count);
     state.counters["per_registration"] = benchmark::Counter(
         count, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    // With the Helper itself (its empty tag table's first chunk included), and what the entries
+    // added to an empty Helper.
     state.counters["bytes_per_entry"] = static_cast<double>(bytesPerEntry);
+    state.counters["added_bytes_per_entry"] = static_cast<double>(addedBytesPerEntry);
     state.counters["cell_bytes_per_entry"] = 3.0 * 256;
 }
 

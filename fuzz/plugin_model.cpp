@@ -243,6 +243,7 @@ bool PluginModel::initialize(std::uint8_t messenger) {
         auto engine = std::make_shared<Engine>();
         engine->slot = slot;
         engines[slot] = engine;
+        if (slot == 0) ++session_;
         EnginePtr old = std::exchange(members_[slot], engine);
         if (old) old->connected = false;
         engine->connected = true;
@@ -252,6 +253,8 @@ bool PluginModel::initialize(std::uint8_t messenger) {
             return failStartUp(u"Invalid class string", u"ScriptControl", false);
         prepare(*engines[slot]);
     }
+    // A nested call that ends the session ends the loading: false, and no box of its own.
+    const std::uint64_t started = session_;
     for (int slot = 0; slot < 4; ++slot) {
         const auto& files = program_.files[slot];
         for (std::size_t k = 0; k < files.size(); ++k) {
@@ -264,7 +267,9 @@ bool PluginModel::initialize(std::uint8_t messenger) {
                 engine.modules.push_back(module);
             }
             Error failure;
-            if (addCode(engine, *module, files[k].script, failure) == Load::Failed)
+            const Load load = addCode(engine, *module, files[k].script, failure);
+            if (session_ != started) return false;
+            if (load == Load::Failed)
                 return failStartUp(failure.description, failure.source, false);
         }
     }
@@ -278,12 +283,14 @@ bool PluginModel::initialize(std::uint8_t messenger) {
 // host then reads the fresh one.
 void PluginModel::getPublishInfo() {
     const Engines held = members_;
-    for (int slot = 0; slot < 4; ++slot) {
+    const std::uint64_t started = session_;
+    for (int slot = 0; slot < 4 && session_ == started; ++slot) {
         const EnginePtr& engine = held[slot];
         if (slot < 2) {
             if (!engine) continue;
             const auto modules = engine->modules;
             for (const auto& module : modules) {
+                if (session_ != started) break;
                 helper()->publishing = true;
                 std::vector<Text> none;
                 runProcedure(engine, module, kGetPublishInfo, none);
@@ -318,28 +325,32 @@ void PluginModel::publishInfo(CallKind kind, std::int32_t index) {
 void PluginModel::dispatch(int proc, std::vector<Text> arguments, bool notify) {
     const Engines held = members_;
     const std::shared_ptr<Reply> reply = notify ? rNotify() : commandInfo();
+    const std::uint64_t started = session_;
     bool claimed = false;
+    bool over = false;
     const auto offer = [&](const EnginePtr& engine, const std::shared_ptr<Module>& module) {
         reply->complete.clear();
         reply->answer.clear();
         if (engine) runProcedure(engine, module, proc, arguments);
         if (claims(reply->complete)) claimed = true;
+        over = claimed || session_ != started;
     };
-    for (int slot = 0; slot < 2 && !claimed; ++slot) {
+    for (int slot = 0; slot < 2 && !over; ++slot) {
         if (!held[slot]) continue;
         const auto modules = held[slot]->modules;
         for (const auto& module : modules) {
             offer(held[slot], module);
-            if (claimed) break;
+            if (over) break;
         }
     }
-    for (int slot = 2; slot < 4 && !claimed; ++slot)
+    for (int slot = 2; slot < 4 && !over; ++slot)
         offer(held[slot], held[slot] ? held[slot]->modules.front() : nullptr);
     log.push_back("Dispatch " + std::to_string(proc) + " " + std::to_string(claimed) + " " +
                   logText(reply->answer));
 }
 
 void PluginModel::uninitialize() {
+    ++session_;
     for (EnginePtr& member : members_) {
         EnginePtr old = std::exchange(member, nullptr);
         if (old) old->connected = false;

@@ -89,6 +89,9 @@ class PluginModel {
     Engines members_{};
     std::shared_ptr<HelperModel> helper_;
     std::shared_ptr<Reply> commandInfo_, rNotify_;
+    // Ended by Uninitialize and by an Initialize that replaces the engines; a call that saw it
+    // end under a nested call runs no further script.
+    std::uint64_t session_ = 0;
     int creations_ = 0;
     int depth_ = 0;
     const HostCall* armed_ = nullptr;

@@ -2,6 +2,7 @@
 
 #include <oleauto.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -126,26 +127,54 @@ HRESULT addCode(IDispatch* target, BSTR code) {
 
 }  // namespace
 
-void readPluginDirValue() {
-    HKEY key = nullptr;
-    RegOpenKeyA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Quendal\\Vantro2", &key);
+namespace {
+
+constexpr char kHostKey[] = "SOFTWARE\\Quendal\\Vantro2";
+
+void queryPluginDir(HKEY key) {
     char buffer[2048];
+    std::memset(buffer, ' ', sizeof buffer);
     DWORD size = sizeof buffer;
     DWORD type = 0;
     RegQueryValueExA(key, "PluginDir", nullptr, &type, reinterpret_cast<BYTE*>(buffer), &size);
+}
+
+}  // namespace
+
+void readPluginDirValue() {
+    HKEY key = nullptr;
+    RegOpenKeyA(HKEY_LOCAL_MACHINE, kHostKey, &key);
+    queryPluginDir(key);
     RegCloseKey(key);
+}
+
+void BareEngines::readDirectory() {
+    switch (directoryReads_) {
+        case DirectoryReads::HeldKey:
+            if (!heldKey_) RegOpenKeyA(HKEY_LOCAL_MACHINE, kHostKey, &heldKey_);
+            queryPluginDir(heldKey_);
+            break;
+        case DirectoryReads::OpenEachTime:
+            readPluginDirValue();
+            break;
+        case DirectoryReads::None:
+            break;
+    }
 }
 
 BareEngines::BareEngines(const EngineObjects& objects)
     : objects_(objects), procedure_(SysAllocString(L"ParseCommand")), empty_(SysAllocString(L"")) {}
 
 BareEngines::~BareEngines() {
+    if (heldKey_) RegCloseKey(heldKey_);
     for (ComPtr<IDispatch>& control : controls_) control.Reset();
     SysFreeString(procedure_);
     SysFreeString(empty_);
 }
 
 HRESULT BareEngines::initialize(const std::wstring& pluginDir) {
+    for (auto& kept : keptModules_) kept.clear();
+    modulesKept_ = false;
     for (int slot = 0; slot < 4; ++slot) {
         ComPtr<IDispatch> control;
         HRESULT hr = CoCreateInstance(win::kScriptControl, nullptr, CLSCTX_INPROC_SERVER,
@@ -159,6 +188,8 @@ HRESULT BareEngines::initialize(const std::wstring& pluginDir) {
     if (SUCCEEDED(hr)) hr = loadModules(1, pluginDir, L"\\jscripts\\*.js*", L"\\jscripts\\");
     if (SUCCEEDED(hr)) hr = loadFirstOnly(2, pluginDir, L"\\perlscripts\\*.pl", L"\\perlscripts\\");
     if (SUCCEEDED(hr)) hr = loadFirstOnly(3, pluginDir, L"\\python\\*.py*", L"\\python\\");
+    if (heldKey_) RegCloseKey(heldKey_);
+    heldKey_ = nullptr;
     return hr;
 }
 
@@ -183,7 +214,7 @@ HRESULT BareEngines::prepare(int slot) {
 
 HRESULT BareEngines::loadModules(int slot, const std::wstring& dir, const wchar_t* pattern,
                                  const wchar_t* prefix) {
-    if (readDirectoryEachTime_) readPluginDirValue();
+    readDirectory();
     const std::vector<std::wstring> names = listFiles(dir + pattern);
     if (names.empty()) return S_OK;
     HRESULT hr = S_OK;
@@ -191,7 +222,7 @@ HRESULT BareEngines::loadModules(int slot, const std::wstring& dir, const wchar_
     if (FAILED(hr)) return hr;
     long count = 0;
     for (const std::wstring& name : names) {
-        if (readDirectoryEachTime_) readPluginDirValue();
+        readDirectory();
         const std::wstring path = dir + prefix + name;
         BSTR code = readText(path);
         if (!code) return HRESULT_FROM_WIN32(ERROR_READ_FAULT);
@@ -222,10 +253,10 @@ HRESULT BareEngines::loadModules(int slot, const std::wstring& dir, const wchar_
 
 HRESULT BareEngines::loadFirstOnly(int slot, const std::wstring& dir, const wchar_t* pattern,
                                    const wchar_t* prefix) {
-    if (readDirectoryEachTime_) readPluginDirValue();
+    readDirectory();
     const std::vector<std::wstring> names = listFiles(dir + pattern);
     if (names.empty()) return S_OK;
-    if (readDirectoryEachTime_) readPluginDirValue();
+    readDirectory();
     BSTR code = readText(dir + prefix + names.front());
     if (!code) return HRESULT_FROM_WIN32(ERROR_READ_FAULT);
     HRESULT hr = addCode(controls_[slot].Get(), code);
@@ -233,10 +264,35 @@ HRESULT BareEngines::loadFirstOnly(int slot, const std::wstring& dir, const wcha
     return hr;
 }
 
+void BareEngines::emptyReply() {
+    if (replyAccess_ == ReplyAccess::LateBound) {
+        putText(objects_.commandInfo.Get(), objects_.complete, empty_);
+        putText(objects_.commandInfo.Get(), objects_.answer, empty_);
+        return;
+    }
+    // A member that already holds the empty text stays as it is, as an emptied string does.
+    for (DISPID id : {objects_.complete, objects_.answer}) {
+        VARIANT* member = objects_.commandInfo->slot(id);
+        if (!member || (V_VT(member) == VT_BSTR && SysStringLen(V_BSTR(member)) == 0)) continue;
+        VariantClear(member);
+        V_VT(member) = VT_BSTR;
+        V_BSTR(member) = nullptr;
+    }
+}
+
+bool BareEngines::claimed() {
+    OwnedVariant complete;
+    const VARIANT* v = objects_.commandInfo->slot(objects_.complete);
+    if (replyAccess_ == ReplyAccess::LateBound) {
+        getMember(objects_.commandInfo.Get(), objects_.complete, &complete.value);
+        v = &complete.value;
+    }
+    if (!v || V_VT(v) != VT_BSTR || SysStringLen(V_BSTR(v)) != 4) return false;
+    return CompareStringOrdinal(V_BSTR(v), 4, L"true", 4, TRUE) == CSTR_EQUAL;
+}
+
 bool BareEngines::offer(IDispatch* target, bool byValue, BSTR* texts) {
-    IDispatch* reply = objects_.commandInfo.Get();
-    putText(reply, objects_.complete, empty_);
-    putText(reply, objects_.answer, empty_);
+    emptyReply();
 
     SAFEARRAYBOUND bound{2, 0};
     SAFEARRAY* array = SafeArrayCreate(VT_VARIANT, 1, &bound);
@@ -263,12 +319,7 @@ bool BareEngines::offer(IDispatch* target, bool byValue, BSTR* texts) {
         invokeReversed(target, win::member::kRun, DISPATCH_METHOD, args, 2, &ignored.value);
         SafeArrayDestroy(array);
     }
-
-    OwnedVariant complete;
-    getMember(reply, objects_.complete, &complete.value);
-    const VARIANT& v = complete.value;
-    if (V_VT(&v) != VT_BSTR || SysStringLen(V_BSTR(&v)) != 4) return false;
-    return CompareStringOrdinal(V_BSTR(&v), 4, L"true", 4, TRUE) == CSTR_EQUAL;
+    return claimed();
 }
 
 bool BareEngines::parseCommand(BSTR command, BSTR argument, std::wstring& answer) {
@@ -276,7 +327,12 @@ bool BareEngines::parseCommand(BSTR command, BSTR argument, std::wstring& answer
     BSTR texts[2] = {SysAllocStringLen(command, SysStringLen(command)),
                      SysAllocStringLen(argument, SysStringLen(argument))};
     bool claimed = false;
-    for (int slot = 0; slot < 2 && !claimed; ++slot) {
+    for (int slot = 0; slot < 2 && !claimed && modulesKept_; ++slot)
+        for (const ComPtr<IDispatch>& module : keptModules_[slot]) {
+            claimed = offer(module.Get(), kSlots[slot].argumentsByValue, texts);
+            if (claimed) break;
+        }
+    for (int slot = 0; slot < 2 && !claimed && !modulesKept_; ++slot) {
         HRESULT hr = S_OK;
         ComPtr<IDispatch> modules = modulesOf(controls_[slot].Get(), &hr);
         OwnedVariant walker;
@@ -293,17 +349,25 @@ bool BareEngines::parseCommand(BSTR command, BSTR argument, std::wstring& answer
             ULONG fetched = 0;
             if (each->Next(1, &element.value, &fetched) != S_OK || fetched == 0) break;
             ComPtr<IDispatch> module = dispatchOf(element.value);
+            if (module && keepModuleList_) keptModules_[slot].push_back(module);
             if (module) claimed = offer(module.Get(), kSlots[slot].argumentsByValue, texts);
         }
     }
+    // Kept only from a pass that went over every module of both collections.
+    if (keepModuleList_ && !modulesKept_ && !claimed) modulesKept_ = true;
+    if (keepModuleList_ && !modulesKept_)
+        for (auto& kept : keptModules_) kept.clear();
     for (int slot = 2; slot < 4 && !claimed; ++slot)
         claimed = offer(controls_[slot].Get(), kSlots[slot].argumentsByValue, texts);
 
     OwnedVariant result;
-    getMember(objects_.commandInfo.Get(), objects_.answer, &result.value);
-    answer = V_VT(&result.value) == VT_BSTR && V_BSTR(&result.value)
-                 ? std::wstring(V_BSTR(&result.value), SysStringLen(V_BSTR(&result.value)))
-                 : std::wstring();
+    const VARIANT* v = objects_.commandInfo->slot(objects_.answer);
+    if (replyAccess_ == ReplyAccess::LateBound) {
+        getMember(objects_.commandInfo.Get(), objects_.answer, &result.value);
+        v = &result.value;
+    }
+    answer = v && V_VT(v) == VT_BSTR && V_BSTR(v) ? std::wstring(V_BSTR(v), SysStringLen(V_BSTR(v)))
+                                                  : std::wstring();
     SysFreeString(texts[0]);
     SysFreeString(texts[1]);
     return claimed;

@@ -1,7 +1,11 @@
 // The bare side: four Script Control instances driven directly, late-bound by the control's
-// member ids, with no plug-in in between. It makes the calls the plug-in makes for the same
-// work and nothing more: preparing the engines, loading the script folders, and one
-// ParseCommand pass over every module with the reply object's puts and gets.
+// member ids, with no plug-in in between. It makes the calls the plug-in's rules prescribe for
+// the same work and nothing more: preparing the engines, loading the script folders with a
+// read of the plug-in directory before every listing and every path, and one ParseCommand pass
+// over every module of both collections (global modules included) and through the PerlScript
+// and Python engines as a whole, emptying and reading the reply object in plain memory.
+// Variants that do more (late-bound reply calls, the registry read as open, query and close)
+// or less (no registry) are there to be reported beside it, each under its own label.
 #pragma once
 
 #include <windows.h>
@@ -9,6 +13,7 @@
 #include <wrl/client.h>
 
 #include <string>
+#include <vector>
 
 #include "win/bench_objects.h"
 
@@ -26,6 +31,19 @@ struct EngineObjects {
     DISPID answer = DISPID_UNKNOWN;
 };
 
+// How the bare pass reaches the reply object's complete and answer members.
+enum class ReplyAccess {
+    PlainMemory,  // as the plug-in reaches its own reply objects: member writes and reads
+    LateBound,    // a put of each member and a get of complete per run, through IDispatch
+};
+
+// How the bare loading reads PluginDir before every listing and every file path.
+enum class DirectoryReads {
+    HeldKey,       // the key opened once per initialize, one query per listing and path
+    OpenEachTime,  // RegOpenKeyA, RegQueryValueExA and RegCloseKey per listing and path
+    None,          // the folder taken once, no registry at all
+};
+
 class BareEngines {
   public:
     // The objects must outlive this instance.
@@ -40,9 +58,11 @@ class BareEngines {
     // file into their engines' global code. S_OK, or the first failure.
     HRESULT initialize(const std::wstring& pluginDir);
 
-    // For the profile: read the plug-in directory from the registry before every listing and
-    // every file path, as the plug-in does, instead of taking the folder once.
-    void readDirectoryEachTime(bool on) { readDirectoryEachTime_ = on; }
+    void setDirectoryReads(DirectoryReads reads) { directoryReads_ = reads; }
+    // The floor of a pass: the modules enumerated once after loading and kept, so a pass makes
+    // only the calls no implementation can avoid (the runs and their argument arrays).
+    void setKeepModuleList(bool keep) { keepModuleList_ = keep; }
+    void setReplyAccess(ReplyAccess access) { replyAccess_ = access; }
 
     // One dispatch pass; true when a script claimed the command. The answer is what the reply
     // object's answer member holds at the end.
@@ -57,12 +77,21 @@ class BareEngines {
     // Empties the reply, runs the procedure in the target with a fresh argument array, and
     // reads the claim.
     bool offer(IDispatch* target, bool byValue, BSTR* texts);
+    void emptyReply();
+    bool claimed();
+    // The read of PluginDir before a listing or a path, as directoryReads_ says.
+    void readDirectory();
 
     const EngineObjects& objects_;
     Microsoft::WRL::ComPtr<IDispatch> controls_[4];
     BSTR procedure_ = nullptr;
     BSTR empty_ = nullptr;
-    bool readDirectoryEachTime_ = false;
+    DirectoryReads directoryReads_ = DirectoryReads::HeldKey;
+    ReplyAccess replyAccess_ = ReplyAccess::PlainMemory;
+    HKEY heldKey_ = nullptr;  // open only inside initialize
+    bool keepModuleList_ = false;
+    std::vector<Microsoft::WRL::ComPtr<IDispatch>> keptModules_[2];  // VBScript, JScript
+    bool modulesKept_ = false;
 };
 
 // RegOpenKeyA, RegQueryValueExA and RegCloseKey of the host's PluginDir value.

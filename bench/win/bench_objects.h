@@ -1,6 +1,7 @@
-// The bare side's own automation objects: a property bag whose members are read and written
+// The bare side's own automation objects: a property bag whose members scripts read and write
 // late-bound by name. One serves as the reply object CommandInfo (members complete and
-// sResult), others as the Helper and RNotify every engine is given.
+// sResult), others as the Helper and RNotify every engine is given. The bare pass itself can
+// reach the members either late-bound or as plain memory.
 #pragma once
 
 #include <windows.h>
@@ -25,6 +26,9 @@ class PropertyBag final : public IDispatch {
     std::wstring text(DISPID id) const;
     // The object the member holds, or null.
     Microsoft::WRL::ComPtr<IDispatch> object(DISPID id) const;
+    // The member's value itself, for a caller that reads and writes it as plain memory, as the
+    // plug-in does with the members of its own reply objects; null for an unknown id.
+    VARIANT* slot(DISPID id) { return const_cast<VARIANT*>(find(id) ? &find(id)->value : nullptr); }
 
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override;
     ULONG STDMETHODCALLTYPE AddRef() override;

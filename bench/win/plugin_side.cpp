@@ -27,11 +27,22 @@ PluginSide::~PluginSide() {
     SysFreeString(result_);
 }
 
-HRESULT PluginSide::create() {
+HRESULT PluginSide::create(const std::wstring& dll) {
     CLSID clsid{};
     HRESULT hr = CLSIDFromProgID(L"Tessarin.clsPlugs", &clsid);
-    if (SUCCEEDED(hr))
+    if (SUCCEEDED(hr) && dll.empty())
         hr = CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&object_));
+    if (SUCCEEDED(hr) && !dll.empty()) {
+        // Loaded for the rest of the process: its objects may live until the end.
+        HMODULE module = LoadLibraryW(dll.c_str());
+        using GetClassObject = HRESULT(STDAPICALLTYPE*)(REFCLSID, REFIID, void**);
+        auto get = module ? reinterpret_cast<GetClassObject>(reinterpret_cast<void*>(
+                                GetProcAddress(module, "DllGetClassObject")))
+                          : nullptr;
+        Microsoft::WRL::ComPtr<IClassFactory> factory;
+        hr = get ? get(clsid, IID_PPV_ARGS(&factory)) : HRESULT_FROM_WIN32(GetLastError());
+        if (SUCCEEDED(hr)) hr = factory->CreateInstance(nullptr, IID_PPV_ARGS(&object_));
+    }
     if (SUCCEEDED(hr)) hr = lookUp(object_.Get(), L"Initialize", &initialize_);
     if (SUCCEEDED(hr)) hr = lookUp(object_.Get(), L"ParseCommand", &parseCommand_);
     if (SUCCEEDED(hr)) hr = lookUp(object_.Get(), L"Uninitialize", &uninitialize_);
@@ -55,11 +66,10 @@ bool PluginSide::initialize(IDispatch* messenger) {
     return done;
 }
 
-bool PluginSide::parseCommand(BSTR command, BSTR argument, IDispatch* window,
-                              std::wstring* answer) {
+bool PluginSide::callParseCommand(BSTR command, BSTR argument, IDispatch* window,
+                                  const VARIANT& answer) {
     VARIANT args[4];  // last first: sResult, oConversationWnd, sCommandArg, sCommand
-    V_VT(&args[0]) = VT_BYREF | VT_BSTR;
-    V_BSTRREF(&args[0]) = &result_;
+    args[0] = answer;
     V_VT(&args[1]) = VT_DISPATCH;
     V_DISPATCH(&args[1]) = window;
     V_VT(&args[2]) = VT_BSTR;
@@ -71,7 +81,27 @@ bool PluginSide::parseCommand(BSTR command, BSTR argument, IDispatch* window,
     HRESULT hr = invokeReversed(object_.Get(), parseCommand_, DISPATCH_METHOD, args, 4, &result);
     bool claimed = SUCCEEDED(hr) && isTrue(result);
     VariantClear(&result);
+    return claimed;
+}
+
+bool PluginSide::parseCommand(BSTR command, BSTR argument, IDispatch* window,
+                              std::wstring* answer) {
+    VARIANT out;
+    V_VT(&out) = VT_BYREF | VT_BSTR;
+    V_BSTRREF(&out) = &result_;
+    const bool claimed = callParseCommand(command, argument, window, out);
     if (answer) answer->assign(result_ ? result_ : L"", result_ ? SysStringLen(result_) : 0);
+    return claimed;
+}
+
+bool PluginSide::parseCommandThroughTypeLibrary(BSTR command, BSTR argument, IDispatch* window) {
+    VARIANT answer;
+    VariantInit(&answer);
+    VARIANT out;
+    V_VT(&out) = VT_BYREF | VT_VARIANT;
+    V_VARIANTREF(&out) = &answer;
+    const bool claimed = callParseCommand(command, argument, window, out);
+    VariantClear(&answer);
     return claimed;
 }
 

@@ -17,16 +17,24 @@ class PluginSide {
     PluginSide(const PluginSide&) = delete;
     PluginSide& operator=(const PluginSide&) = delete;
 
-    // CLSIDFromProgID, CoCreateInstance and the name lookups.
-    HRESULT create();
+    // CLSIDFromProgID, CoCreateInstance and the name lookups. With a DLL path, the object comes
+    // from that file's own class factory instead of the registered server, so two builds of the
+    // plug-in can be timed side by side in one process.
+    HRESULT create(const std::wstring& dll = std::wstring());
     // Initialize(nVersion, sUserEmail, oMessenger): its Boolean result, false on a failed call.
     bool initialize(IDispatch* messenger);
     // ParseCommand(sCommand, sCommandArg, oConversationWnd, sResult): the Boolean result and
     // the answer, which lands in a BSTR the caller keeps from call to call as a host does.
     bool parseCommand(BSTR command, BSTR argument, IDispatch* window, std::wstring* answer);
+    // The same with the answer passed as a variant by reference, as a script host passes it:
+    // a shape the plug-in hands to the type library's dispatch.
+    bool parseCommandThroughTypeLibrary(BSTR command, BSTR argument, IDispatch* window);
     void uninitialize();
 
   private:
+    // ParseCommand with the given [in, out] argument for sResult.
+    bool callParseCommand(BSTR command, BSTR argument, IDispatch* window, const VARIANT& answer);
+
     Microsoft::WRL::ComPtr<IDispatch> object_;
     DISPID initialize_ = DISPID_UNKNOWN;
     DISPID parseCommand_ = DISPID_UNKNOWN;

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "hostdriver/host_registry.h"
 #include "hostdriver/stand_in_objects.h"
@@ -106,7 +107,7 @@ ComPtr<IDispatch> emptyControl(ComPtr<IDispatch>* globalModule) {
     return control;
 }
 
-void failingRun(IDispatch* module, BSTR procedure, BSTR* texts) {
+void runWithTexts(IDispatch* module, BSTR procedure, BSTR* texts) {
     SAFEARRAYBOUND bound{2, 0};
     SAFEARRAY* array = SafeArrayCreate(VT_VARIANT, 1, &bound);
     VARIANT* elements = nullptr;
@@ -169,6 +170,125 @@ Comparison interleaved(int rounds, double batchMillis, First&& first, Second&& s
 
 void line(const wchar_t* step, double micros) {
     std::wprintf(L"  %-62ls %9.2f us\n", step, micros);
+}
+
+// A VBScript control with the given number of modules, each defining a ParseCommand that
+// claims nothing; the modules are handed out in collection order, the global one first.
+ComPtr<IDispatch> controlWithModules(int count, std::vector<ComPtr<IDispatch>>* modules) {
+    ComPtr<IDispatch> global;
+    ComPtr<IDispatch> control = emptyControl(&global);
+    if (!control || !global) return nullptr;
+    VARIANT collection;
+    VariantInit(&collection);
+    getMember(control.Get(), win::member::kModules, &collection);
+    ComPtr<IDispatch> all = dispatchOf(collection);
+    VariantClear(&collection);
+    if (!all) return nullptr;
+    BSTR code = SysAllocString(
+        L"Sub ParseCommand(sCommand, sCommandArg)\r\n"
+        L"    If LCase(sCommand) = \"/mine\" Then CommandInfo = 1\r\n"
+        L"End Sub\r\n");
+    modules->push_back(global);
+    for (int i = 1; i <= count; ++i) {
+        BSTR name = SysAllocString((L"Module " + std::to_wstring(i)).c_str());
+        VARIANT args[2];  // last first: Object (none), Name
+        V_VT(&args[0]) = VT_DISPATCH;
+        V_DISPATCH(&args[0]) = nullptr;
+        V_VT(&args[1]) = VT_BSTR;
+        V_BSTR(&args[1]) = name;
+        VARIANT added;
+        VariantInit(&added);
+        invokeReversed(all.Get(), win::member::kAdd, DISPATCH_METHOD, args, 2, &added);
+        ComPtr<IDispatch> module = dispatchOf(added);
+        VariantClear(&added);
+        SysFreeString(name);
+        if (!module) continue;
+        VARIANT arg;
+        V_VT(&arg) = VT_BSTR;
+        V_BSTR(&arg) = code;
+        VARIANT ignored;
+        VariantInit(&ignored);
+        invokeReversed(module.Get(), win::member::kAddCode, DISPATCH_METHOD, &arg, 1, &ignored);
+        VariantClear(&ignored);
+        modules->push_back(module);
+    }
+    SysFreeString(code);
+    return control;
+}
+
+// _NewEnum and Next over the whole collection, as a pass that enumerates does.
+void enumerate(IDispatch* control) {
+    VARIANT collection, walker;
+    VariantInit(&collection);
+    VariantInit(&walker);
+    getMember(control, win::member::kModules, &collection);
+    ComPtr<IDispatch> all = dispatchOf(collection);
+    ComPtr<IEnumVARIANT> each;
+    if (all)
+        invokeReversed(all.Get(), DISPID_NEWENUM, DISPATCH_PROPERTYGET | DISPATCH_METHOD, nullptr,
+                       0, &walker);
+    if ((V_VT(&walker) == VT_UNKNOWN || V_VT(&walker) == VT_DISPATCH) && V_UNKNOWN(&walker))
+        V_UNKNOWN(&walker)->QueryInterface(IID_PPV_ARGS(&each));
+    while (each) {
+        VARIANT element;
+        VariantInit(&element);
+        ULONG fetched = 0;
+        const HRESULT hr = each->Next(1, &element, &fetched);
+        ComPtr<IDispatch> module = dispatchOf(element);
+        VariantClear(&element);
+        if (hr != S_OK || fetched == 0) break;
+    }
+    VariantClear(&walker);
+    VariantClear(&collection);
+}
+
+// The steps of a dispatch pass over 100 modules, each on its own: what every pass must make
+// (the runs, their arrays) and what only some make (the enumeration, the extra references,
+// the type library's dispatch of the host's call).
+void printDispatchSteps(IDispatch* window, double batchMillis, int rounds) {
+    std::vector<ComPtr<IDispatch>> modules;
+    ComPtr<IDispatch> control = controlWithModules(100, &modules);
+    if (!control || modules.size() != 101) {
+        std::wprintf(L"  (the 100-module control could not be made)\n");
+        return;
+    }
+    BSTR procedure = SysAllocString(L"ParseCommand");
+    BSTR texts[2] = {SysAllocString(L"/bench"), SysAllocString(L"some text")};
+    IDispatch* module = modules[1].Get();
+    line(L"Run of a ParseCommand that claims nothing (by-reference texts)",
+         medianTime(rounds, batchMillis, [&] { runWithTexts(module, procedure, texts); }));
+    line(L"enumerating 100 modules (_NewEnum, 101 Next), per module",
+         medianTime(rounds, batchMillis, [&] { enumerate(control.Get()); }) / 100.0);
+    line(L"SafeArrayCreate, AccessData, UnaccessData, Destroy (2 variants)",
+         medianTime(rounds, batchMillis, [] {
+             SAFEARRAYBOUND bound{2, 0};
+             SAFEARRAY* array = SafeArrayCreate(VT_VARIANT, 1, &bound);
+             void* data = nullptr;
+             SafeArrayAccessData(array, &data);
+             SafeArrayUnaccessData(array);
+             SafeArrayDestroy(array);
+         }));
+    line(L"SafeArrayCreateVector and Destroy (2 variants)", medianTime(rounds, batchMillis, [] {
+             SafeArrayDestroy(SafeArrayCreateVector(VT_VARIANT, 0, 2));
+         }));
+    line(L"AddRef and Release of a module", medianTime(rounds, batchMillis, [&] {
+             module->AddRef();
+             module->Release();
+         }));
+    // The host's call with no engine behind it: the frame of every pass.
+    PluginSide plugin;
+    if (SUCCEEDED(plugin.create())) {
+        line(L"host call of ParseCommand with no engine, declared types",
+             medianTime(rounds, batchMillis,
+                        [&] { plugin.parseCommand(texts[0], texts[1], window, nullptr); }));
+        line(L"the same, the answer as a variant by reference (type library)",
+             medianTime(rounds, batchMillis, [&] {
+                 plugin.parseCommandThroughTypeLibrary(texts[0], texts[1], window);
+             }));
+    }
+    SysFreeString(procedure);
+    SysFreeString(texts[0]);
+    SysFreeString(texts[1]);
 }
 
 // The plug-in's own Helper, CommandInfo and RNotify, handed out by a script that stores them
@@ -235,13 +355,15 @@ void printProfile(const EngineObjects& objects, IDispatch* messenger, IDispatch*
                   const std::wstring& emptyFolder, const std::wstring& fullFolder,
                   double batchMillis, int rounds) {
     std::wprintf(L"Cost of single steps (median of %d batches):\n", rounds);
+    printDispatchSteps(window, batchMillis, rounds);
     ComPtr<IDispatch> global;
     ComPtr<IDispatch> control = emptyControl(&global);
     BSTR procedure = SysAllocString(L"ParseCommand");
     BSTR texts[2] = {SysAllocString(L"/bench"), SysAllocString(L"some text")};
     if (control && global) {
-        line(L"Run of a procedure the module lacks (fails)",
-             medianTime(rounds, batchMillis, [&] { failingRun(global.Get(), procedure, texts); }));
+        line(L"Run of a procedure the module lacks (fails)", medianTime(rounds, batchMillis, [&] {
+                 runWithTexts(global.Get(), procedure, texts);
+             }));
         line(L"reading the control's Error object (Error, Number, Description, Source)",
              medianTime(rounds, batchMillis, [&] { readError(control.Get()); }));
         line(L"one late-bound put of a text on the bench's reply object",
@@ -296,8 +418,9 @@ void printProfile(const EngineObjects& objects, IDispatch* messenger, IDispatch*
     // The bare loading of the 100 files with and without the plug-in's registry reads.
     if (hostdriver::setPluginDir(fullFolder) == ERROR_SUCCESS) {
         BareEngines once(objects);
+        once.setDirectoryReads(DirectoryReads::None);
         BareEngines each(objects);
-        each.readDirectoryEachTime(true);
+        each.setDirectoryReads(DirectoryReads::OpenEachTime);
         const Comparison reads = interleaved(
             rounds, batchMillis, [&] { each.initialize(fullFolder); },
             [&] { once.initialize(fullFolder); });

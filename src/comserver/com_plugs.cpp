@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include <wrl/client.h>
+
 #include "comserver/com_error.h"
 #include "comserver/com_text.h"
 #include "comserver/dispatch_record.h"
@@ -33,9 +35,84 @@ ComPlugs::ComPlugs() : platform_(std::make_shared<win::WinPlatform>(moduleHandle
 
 ComPlugs::~ComPlugs() = default;
 
+namespace {
+
+// The dispatch methods' parameters as the type library declares them, last first as the
+// dispatch arguments come: strings by value, the window, and the string [in, out].
+constexpr DISPID kParseCommand = 0x60030004;
+constexpr DISPID kParseTag = 0x60030005;
+constexpr DISPID kReceiveNotify = 0x6003000A;
+
+bool isText(const VARIANT& arg) {
+    return V_VT(&arg) == VT_BSTR;
+}
+bool isWindow(const VARIANT& arg) {
+    return V_VT(&arg) == VT_DISPATCH;
+}
+bool isTextOut(const VARIANT& arg) {
+    return V_VT(&arg) == (VT_BYREF | VT_BSTR) && V_BSTRREF(&arg) != nullptr;
+}
+
+// What the type library's dispatch makes of a failing method: DISP_E_EXCEPTION, with the
+// thread's error information in the EXCEPINFO.
+HRESULT asDispatchException(HRESULT failed, EXCEPINFO* exception) {
+    if (exception) {
+        *exception = EXCEPINFO{};
+        IErrorInfo* info = nullptr;
+        if (GetErrorInfo(0, &info) == S_OK && info) {
+            info->GetDescription(&exception->bstrDescription);
+            info->GetHelpFile(&exception->bstrHelpFile);
+            info->GetSource(&exception->bstrSource);
+            info->GetHelpContext(&exception->dwHelpContext);
+            info->Release();
+        }
+        exception->scode = failed;
+    }
+    return DISP_E_EXCEPTION;
+}
+
+}  // namespace
+
+bool ComPlugs::invokeDeclared(DISPID member, REFIID iid, WORD flags, DISPPARAMS* params,
+                              VARIANT* result, EXCEPINFO* exception, HRESULT* hr) {
+    if (iid != IID_NULL || !params || params->cNamedArgs != 0 || !params->rgvarg) return false;
+    if (flags != DISPATCH_METHOD && flags != (DISPATCH_METHOD | DISPATCH_PROPERTYGET)) return false;
+    const VARIANT* a = params->rgvarg;
+    const UINT count = params->cArgs;
+    VARIANT_BOOL claimed = VARIANT_FALSE;
+    HRESULT called = S_OK;
+    if (member == kParseCommand && count == 4 && isText(a[3]) && isText(a[2]) && isWindow(a[1]) &&
+        isTextOut(a[0])) {
+        called = ParseCommand(V_BSTR(&a[3]), V_BSTR(&a[2]), V_DISPATCH(&a[1]), V_BSTRREF(&a[0]),
+                              &claimed);
+    } else if (member == kParseTag && count == 3 && isText(a[2]) && isWindow(a[1]) &&
+               isTextOut(a[0])) {
+        called = ParseTag(V_BSTR(&a[2]), V_DISPATCH(&a[1]), V_BSTRREF(&a[0]), &claimed);
+    } else if (member == kReceiveNotify && count == 5 && isText(a[4]) && isText(a[3]) &&
+               isText(a[2]) && isWindow(a[1]) && isTextOut(a[0])) {
+        called = ReceiveNotify(V_BSTR(&a[4]), V_BSTR(&a[3]), V_BSTR(&a[2]), V_DISPATCH(&a[1]),
+                               V_BSTRREF(&a[0]), &claimed);
+    } else {
+        return false;
+    }
+    if (FAILED(called)) {
+        *hr = asDispatchException(called, exception);
+        return true;
+    }
+    if (result) {
+        VariantInit(result);
+        V_VT(result) = VT_BOOL;
+        V_BOOL(result) = claimed;
+    }
+    *hr = S_OK;
+    return true;
+}
+
 HRESULT ComPlugs::Invoke(DISPID member, REFIID iid, LCID locale, WORD flags, DISPPARAMS* params,
                          VARIANT* result, EXCEPINFO* exception, UINT* argError) {
     if (HRESULT bad = checkDispatchRecord(params); FAILED(bad)) return bad;
+    if (HRESULT hr = S_OK; invokeDeclared(member, iid, flags, params, result, exception, &hr))
+        return hr;
     if (!(flags & DISPATCH_METHOD))
         return AutomationObject::Invoke(member, iid, locale, flags, params, result, exception,
                                         argError);
@@ -115,9 +192,11 @@ HRESULT ComPlugs::ParseCommand(BSTR sCommand, BSTR sCommandArg, IDispatch* oConv
     if (!sResult || !result) return E_POINTER;
     *result = VARIANT_FALSE;
     return guarded([&] {
-        ScriptObjectPtr window = win::wrapHostObject(oConversationWnd);
+        // The window is held for the call and released when it ends; nothing uses it, so the core
+        // is given no wrapper of it.
+        const Microsoft::WRL::ComPtr<IDispatch> window = oConversationWnd;
         Text answer = toText(*sResult);
-        bool claimed = plugs_->ParseCommand(toText(sCommand), toText(sCommandArg), window, answer);
+        bool claimed = plugs_->ParseCommand(toText(sCommand), toText(sCommandArg), nullptr, answer);
         replaceBstr(sResult, answer);
         *result = toVariantBool(claimed);
         return S_OK;
@@ -129,9 +208,11 @@ HRESULT ComPlugs::ParseTag(BSTR sTag, IDispatch* oConversationWnd, BSTR* sResult
     if (!sResult || !result) return E_POINTER;
     *result = VARIANT_FALSE;
     return guarded([&] {
-        ScriptObjectPtr window = win::wrapHostObject(oConversationWnd);
+        // The window is held for the call and released when it ends; nothing uses it, so the core
+        // is given no wrapper of it.
+        const Microsoft::WRL::ComPtr<IDispatch> window = oConversationWnd;
         Text answer = toText(*sResult);
-        bool claimed = plugs_->ParseTag(toText(sTag), window, answer);
+        bool claimed = plugs_->ParseTag(toText(sTag), nullptr, answer);
         replaceBstr(sResult, answer);
         *result = toVariantBool(claimed);
         return S_OK;
@@ -144,10 +225,12 @@ HRESULT ComPlugs::ReceiveNotify(BSTR sNotifyCode, BSTR sText, BSTR sContactName,
     if (!sTextToSend || !result) return E_POINTER;
     *result = VARIANT_FALSE;
     return guarded([&] {
-        ScriptObjectPtr window = win::wrapHostObject(oConversationWnd);
+        // The window is held for the call and released when it ends; nothing uses it, so the core
+        // is given no wrapper of it.
+        const Microsoft::WRL::ComPtr<IDispatch> window = oConversationWnd;
         Text answer = toText(*sTextToSend);
         bool claimed = plugs_->ReceiveNotify(toText(sNotifyCode), toText(sText),
-                                             toText(sContactName), window, answer);
+                                             toText(sContactName), nullptr, answer);
         replaceBstr(sTextToSend, answer);
         *result = toVariantBool(claimed);
         return S_OK;

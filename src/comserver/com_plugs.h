@@ -45,6 +45,13 @@ class ComPlugs final : public AutomationObject<_clsPlugs> {
     ComPlugs();
     ~ComPlugs() override;
 
+    // ParseCommand, ParseTag and ReceiveNotify called straight through the vtable when the
+    // host's arguments have exactly the declared types, with the result and the error
+    // information the type library's dispatch would give. False when the call is not of that
+    // shape: it then goes through the type library.
+    bool invokeDeclared(DISPID member, REFIID iid, WORD flags, DISPPARAMS* params, VARIANT* result,
+                        EXCEPINFO* exception, HRESULT* hr);
+
     // Runs body with a reference held on this object, behind the exception barrier.
     template <class Body>
     HRESULT guarded(Body&& body) noexcept;

@@ -28,6 +28,35 @@ Text valueText(CodePage& codePage, std::uint32_t type, const std::vector<std::ui
     return codePage.decode(buffer.data(), count);
 }
 
+// Queries the value on an open key (or on no key, which fails); false when it cannot be read.
+bool queryText(RegistryApi& registry, CodePage& codePage, RegistryKey key, const Text& valueName,
+               Text& out) {
+    std::vector<std::uint8_t> buffer(kRegistryBufferSize, 0x20);
+    std::uint32_t size = kRegistryBufferSize;
+    std::uint32_t type = 0;
+    if (registry.queryValue(key, codePage.encode(valueName), type, buffer, size) != kErrorSuccess)
+        return false;
+    // Whatever the call did to the buffer, decode from a full-sized one.
+    buffer.resize(kRegistryBufferSize, 0x20);
+    out = valueText(codePage, type, buffer, size);
+    return true;
+}
+
+void closeQuietly(RegistryApi& registry, RegistryKey key) noexcept {
+    try {
+        registry.closeKey(key);
+    } catch (...) {
+        // Nothing to do about a key that will not close.
+    }
+}
+
+// An unreadable value must not turn into a folder named "Not Found" under whatever the
+// current directory happens to be.
+Text directoryFrom(const Text& dir, FileSystem& files) {
+    if (dir.empty() || dir == kNotFound) return files.moduleFolder();
+    return dir;
+}
+
 }  // namespace
 
 Text ReadRegString(RegistryApi& registry, CodePage& codePage, std::uint32_t root,
@@ -38,33 +67,51 @@ Text ReadRegString(RegistryApi& registry, CodePage& codePage, std::uint32_t root
         // The open's own result is not needed: a failed open leaves no key, and the query
         // on no key fails in turn.
         registry.openKey(root, codePage.encode(keyPath), key);
-        std::vector<std::uint8_t> buffer(kRegistryBufferSize, 0x20);
-        std::uint32_t size = kRegistryBufferSize;
-        std::uint32_t type = 0;
-        if (registry.queryValue(key, codePage.encode(valueName), type, buffer, size) ==
-            kErrorSuccess) {
-            // Whatever the call did to the buffer, decode from a full-sized one.
-            buffer.resize(kRegistryBufferSize, 0x20);
-            result = valueText(codePage, type, buffer, size);
-        }
+        if (!queryText(registry, codePage, key, valueName, result)) result = kNotFound;
     } catch (...) {
         result = kNotFound;  // a step that fails leaves the value unread
     }
-    try {
-        registry.closeKey(key);
-    } catch (...) {
-        // Nothing to do about a key that will not close.
-    }
+    closeQuietly(registry, key);
     return result;
 }
 
 Text GetPluginDir(RegistryApi& registry, CodePage& codePage, FileSystem& files) {
-    const Text dir =
-        ReadRegString(registry, codePage, kHkeyLocalMachine, kHostKeyPath, kPluginDirValue);
-    // An unreadable value must not turn into a folder named "Not Found" under whatever the
-    // current directory happens to be.
-    if (dir.empty() || dir == kNotFound) return files.moduleFolder();
-    return dir;
+    return directoryFrom(
+        ReadRegString(registry, codePage, kHkeyLocalMachine, kHostKeyPath, kPluginDirValue), files);
+}
+
+PluginDirReader::PluginDirReader(RegistryApi& registry, CodePage& codePage,
+                                 FileSystem& files) noexcept
+    : registry_(registry), codePage_(codePage), files_(files) {}
+
+PluginDirReader::~PluginDirReader() {
+    close();
+}
+
+void PluginDirReader::close() noexcept {
+    if (key_ != 0) closeQuietly(registry_, key_);
+    key_ = 0;
+}
+
+Text PluginDirReader::readValue() {
+    Text result(kNotFound);
+    try {
+        // A key kept from an earlier read is tried first; when its query fails, or there is
+        // none, the key is opened afresh for this read.
+        if (key_ != 0 && queryText(registry_, codePage_, key_, kPluginDirValue, result))
+            return result;
+        close();
+        registry_.openKey(kHkeyLocalMachine, codePage_.encode(kHostKeyPath), key_);
+        if (key_ != 0 && queryText(registry_, codePage_, key_, kPluginDirValue, result))
+            return result;
+    } catch (...) {
+        // A step that fails leaves the value unread.
+    }
+    return Text(kNotFound);
+}
+
+Text PluginDirReader::read() {
+    return directoryFrom(readValue(), files_);
 }
 
 }  // namespace tessarin

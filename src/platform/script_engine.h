@@ -27,7 +27,8 @@ class ScriptModule {
     virtual void run(const Text& procedure, ScriptArguments& arguments) = 0;
     // The same for a caller that drops every failure: false when the run failed, and nothing
     // thrown. A script error is reported just as run() reports it. Engines that can tell a
-    // failure without building it override this.
+    // failure without building it override this. The caller holds the module (a
+    // ScriptModulePtr) until the call returns, even if a nested host call releases the engine.
     virtual bool tryRun(const Text& procedure, ScriptArguments& arguments) noexcept {
         try {
             run(procedure, arguments);
@@ -40,6 +41,10 @@ class ScriptModule {
 
 using ScriptModulePtr = std::shared_ptr<ScriptModule>;
 
+// The modules of one enumeration, unchanged for as long as a holder keeps it.
+using ModuleList = std::vector<ScriptModulePtr>;
+using ModuleListPtr = std::shared_ptr<const ModuleList>;
+
 class ModuleCollection {
   public:
     virtual ~ModuleCollection() = default;
@@ -50,6 +55,9 @@ class ModuleCollection {
     virtual ScriptModulePtr add(const Text& name) = 0;
     // Every module, once each, in the order the collection yields them.
     virtual std::vector<ScriptModulePtr> enumerate() = 0;
+    // The same as a list the caller can hold without copying it. A collection that knows its
+    // modules are still those of its last enumeration may hand out that list again.
+    virtual ModuleListPtr snapshot() { return std::make_shared<const ModuleList>(enumerate()); }
 };
 
 using ModuleCollectionPtr = std::shared_ptr<ModuleCollection>;
@@ -84,7 +92,7 @@ class ScriptEngine {
     virtual void addCode(const Text& code) = 0;
     // Through the engine as a whole.
     virtual void run(const Text& procedure, ScriptArguments& arguments) = 0;
-    // As ScriptModule::tryRun, through the engine as a whole.
+    // As ScriptModule::tryRun, through the engine as a whole; the caller holds the engine.
     virtual bool tryRun(const Text& procedure, ScriptArguments& arguments) noexcept {
         try {
             run(procedure, arguments);

@@ -10,6 +10,15 @@ namespace tessarin {
 using plugin::PlugCore;
 using plugin::ReplyKind;
 
+namespace {
+
+// The procedures the three dispatch calls run, made once rather than on every call.
+const Text kParseCommandProcedure = u"ParseCommand";
+const Text kParseTagProcedure = u"ParseTag";
+const Text kReceiveNotifyProcedure = u"ReceiveNotify";
+
+}  // namespace
+
 struct clsPlugs::State {
     std::shared_ptr<PlugCore> core;
 };
@@ -64,7 +73,7 @@ bool clsPlugs::ParseCommand(const Text& sCommand, const Text& sCommandArg,
         const auto core = state_->core;
         const ScriptObjectPtr window = oConversationWnd;  // held for the call, never used
         ScriptArguments arguments{sCommand, sCommandArg};
-        return core->dispatch(u"ParseCommand", arguments, ReplyKind::CommandInfo, sResult);
+        return core->dispatch(kParseCommandProcedure, arguments, ReplyKind::CommandInfo, sResult);
     } catch (...) {
         return false;
     }
@@ -75,7 +84,7 @@ bool clsPlugs::ParseTag(const Text& sTag, const ScriptObjectPtr& oConversationWn
         const auto core = state_->core;
         const ScriptObjectPtr window = oConversationWnd;
         ScriptArguments arguments{sTag};
-        return core->dispatch(u"ParseTag", arguments, ReplyKind::CommandInfo, sResult);
+        return core->dispatch(kParseTagProcedure, arguments, ReplyKind::CommandInfo, sResult);
     } catch (...) {
         return false;
     }
@@ -87,7 +96,7 @@ bool clsPlugs::ReceiveNotify(const Text& sNotifyCode, const Text& sText, const T
         const auto core = state_->core;
         const ScriptObjectPtr window = oConversationWnd;
         ScriptArguments arguments{sNotifyCode, sText, sContactName};
-        return core->dispatch(u"ReceiveNotify", arguments, ReplyKind::RNotify, sTextToSend);
+        return core->dispatch(kReceiveNotifyProcedure, arguments, ReplyKind::RNotify, sTextToSend);
     } catch (...) {
         return false;
     }

@@ -29,14 +29,14 @@ bool isTrueWord(const Text& text) noexcept {
     return true;
 }
 
-// The modules of an engine in collection order; none when the engine or its collection is
-// missing or the enumeration fails.
-std::vector<ScriptModulePtr> modulesOf(const ScriptEnginePtr& engine) {
-    std::vector<ScriptModulePtr> modules;
+// The modules of an engine in collection order, held for the stage; none when the engine or
+// its collection is missing or the enumeration fails.
+ModuleListPtr modulesOf(const ScriptEnginePtr& engine) {
+    ModuleListPtr modules;
     if (!engine) return modules;
     skipOnFailure([&] {
         if (const ModuleCollectionPtr collection = engine->modules())
-            modules = collection->enumerate();
+            modules = collection->snapshot();
     });
     return modules;
 }
@@ -60,26 +60,32 @@ bool PlugCore::dispatch(const Text& procedure, ScriptArguments& arguments, Reply
     });
 
     // A failing run is dropped: the pass only needs to know what the script left in the reply.
+    // Once a script's box has let the host end the session the pass started in, no further
+    // module or engine is asked; a claim made by the script that was running still counts.
+    const std::uint64_t started = session();
     bool claimed = false;
+    bool over = false;
     const auto offer = [&](auto&& run) {
         if (reply.complete) reply.complete->clear();
         if (reply.answer) reply.answer->clear();
         run();
         if (reply.complete && isTrueWord(*reply.complete)) claimed = true;
+        over = claimed || sessionEnded(started);
     };
 
     for (Slot slot : {Slot::Vbs, Slot::Js}) {
-        if (claimed) break;
-        const std::vector<ScriptModulePtr> modules = modulesOf(held[static_cast<int>(slot)]);
-        for (const ScriptModulePtr& module : modules) {
+        if (over) break;
+        const ModuleListPtr modules = modulesOf(held[static_cast<int>(slot)]);
+        if (!modules) continue;
+        for (const ScriptModulePtr& module : *modules) {
             offer([&] {
                 if (module) module->tryRun(procedure, arguments);
             });
-            if (claimed) break;
+            if (over) break;
         }
     }
     for (Slot slot : {Slot::Ps, Slot::Py}) {
-        if (claimed) break;
+        if (over) break;
         const ScriptEnginePtr& engine = held[static_cast<int>(slot)];
         offer([&] {
             if (engine) engine->tryRun(procedure, arguments);

@@ -1,7 +1,6 @@
 // The second half of Initialize: finding the script files under the plug-in directory and
 // adding their texts to the engines. A compile error passes over the file being loaded; any
 // other failure is thrown on to the start-up trap.
-#include "host/registry.h"
 #include "plugin/guarded.h"
 #include "plugin/plug_core.h"
 
@@ -32,15 +31,16 @@ void passOverCompileError() {
 
 }  // namespace
 
-void PlugCore::loadAll(const Engines& engines) {
-    loadModules(engines[0], u"\\vbscripts\\*.vbs*", u"\\vbscripts\\", vbsModuleCount);
-    loadModules(engines[1], u"\\jscripts\\*.js*", u"\\jscripts\\", jsModuleCount);
-    loadFirstOnly(engines[2], u"\\perlscripts\\*.pl", u"\\perlscripts\\");
-    loadFirstOnly(engines[3], u"\\python\\*.py*", u"\\python\\");
-}
-
-Text PlugCore::pluginDir() {
-    return GetPluginDir(platform_.registry, platform_.codePage, platform_.files);
+bool PlugCore::loadAll(const Engines& engines, std::uint64_t started) {
+    // The host's key stays open for this loading only: it is closed when loadAll returns or
+    // throws, before the start-up trap shows its box and before Initialize returns.
+    PluginDirReader dir(platform_.registry, platform_.codePage, platform_.files);
+    return loadModules(dir, engines[0], u"\\vbscripts\\*.vbs*", u"\\vbscripts\\", vbsModuleCount,
+                       started) &&
+           loadModules(dir, engines[1], u"\\jscripts\\*.js*", u"\\jscripts\\", jsModuleCount,
+                       started) &&
+           loadFirstOnly(dir, engines[2], u"\\perlscripts\\*.pl", u"\\perlscripts\\", started) &&
+           loadFirstOnly(dir, engines[3], u"\\python\\*.py*", u"\\python\\", started);
 }
 
 Text PlugCore::readScriptText(const Text& path) {
@@ -48,43 +48,49 @@ Text PlugCore::readScriptText(const Text& path) {
     return platform_.codePage.decode(bytes.data(), bytes.size());
 }
 
-void PlugCore::loadModules(const ScriptEnginePtr& engine, const Text& pattern, const Text& prefix,
-                           std::int32_t& moduleCount) {
+bool PlugCore::loadModules(PluginDirReader& dir, const ScriptEnginePtr& engine, const Text& pattern,
+                           const Text& prefix, std::int32_t& moduleCount, std::uint64_t started) {
     std::vector<Text> names;
     try {
-        names = platform_.files.list(pluginDir() + pattern);
+        names = platform_.files.list(dir.read() + pattern);
     } catch (...) {
         passOverCompileError();
-        return;
+        return true;
     }
     // Counted here and copied to the member: a nested Initialize started by a script's
     // message box resets the member, and the numbers of this loading must not jump with it.
     std::int32_t count = 0;
     for (const Text& name : names) {
         try {
-            const Text path = pluginDir() + prefix + name;
+            const Text path = dir.read() + prefix + name;
             const Text code = readScriptText(path);
             moduleCount = ++count;
             need(need(engine).modules()).add(u"Module: " + path + u": " + decimalText(count));
             const ScriptModulePtr module = need(need(engine).modules()).item(count + 1);
             need(module).addCode(code);
         } catch (...) {
+            // A failure met after the session ended is not reported: the start-up ends anyway.
+            if (sessionEnded(started)) return false;
             passOverCompileError();
         }
+        if (sessionEnded(started)) return false;
     }
+    return true;
 }
 
-void PlugCore::loadFirstOnly(const ScriptEnginePtr& engine, const Text& pattern,
-                             const Text& prefix) {
+bool PlugCore::loadFirstOnly(PluginDirReader& dir, const ScriptEnginePtr& engine,
+                             const Text& pattern, const Text& prefix, std::uint64_t started) {
     try {
-        const std::vector<Text> names = platform_.files.list(pluginDir() + pattern);
-        if (names.empty()) return;
-        const Text path = pluginDir() + prefix + names.front();
+        const std::vector<Text> names = platform_.files.list(dir.read() + pattern);
+        if (names.empty()) return true;
+        const Text path = dir.read() + prefix + names.front();
         const Text code = readScriptText(path);
         need(engine).addCode(code);
     } catch (...) {
+        if (sessionEnded(started)) return false;
         passOverCompileError();
     }
+    return !sessionEnded(started);
 }
 
 }  // namespace tessarin::plugin

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "host/registry.h"
 #include "platform/failure.h"
 #include "platform/script_engine.h"
 #include "platform/script_object.h"
@@ -55,12 +56,15 @@ class PlugCore : public std::enable_shared_from_this<PlugCore> {
     void prepare(ScriptEngine& engine, const Text& language);
     bool failStartUp(const Failure& failure);
 
-    // Loading; a failure that is not a compile error is thrown on to the start-up trap.
-    void loadAll(const Engines& engines);
-    void loadModules(const ScriptEnginePtr& engine, const Text& pattern, const Text& prefix,
-                     std::int32_t& moduleCount);
-    void loadFirstOnly(const ScriptEnginePtr& engine, const Text& pattern, const Text& prefix);
-    Text pluginDir();
+    // Loading; a failure that is not a compile error is thrown on to the start-up trap. The
+    // reader gives the plug-in directory, read anew for every listing and every path. Each
+    // returns false when a nested host call ended the session of this load: nothing more is
+    // loaded then.
+    bool loadAll(const Engines& engines, std::uint64_t started);
+    bool loadModules(PluginDirReader& dir, const ScriptEnginePtr& engine, const Text& pattern,
+                     const Text& prefix, std::int32_t& moduleCount, std::uint64_t started);
+    bool loadFirstOnly(PluginDirReader& dir, const ScriptEnginePtr& engine, const Text& pattern,
+                       const Text& prefix, std::uint64_t started);
     Text readScriptText(const Text& path);
 
     // Members holding the engines, with their error event connections.
@@ -74,7 +78,16 @@ class PlugCore : public std::enable_shared_from_this<PlugCore> {
     std::shared_ptr<CommandTagCls> commandInfo();
     std::shared_ptr<rNotifyCls> rNotify();
 
+    // The session: it starts when Initialize puts new engines in the members and ends with
+    // Uninitialize or the next such Initialize. A pass, a load or a publishing run belongs to
+    // the session it started in; once a nested host call has ended that session, it runs no
+    // further script.
+    std::uint64_t session() const noexcept { return session_; }
+    bool sessionEnded(std::uint64_t started) const noexcept { return session_ != started; }
+    void endSession() noexcept { ++session_; }
+
     PluginPlatform platform_;
+    std::uint64_t session_ = 0;
 
     ScriptEnginePtr myPlugVbs;
     ScriptEnginePtr myPlugJs;

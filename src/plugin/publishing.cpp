@@ -20,8 +20,11 @@ bool PlugCore::GetPublishInfo(Text& sPluginName, std::int32_t& nCommandCount,
     const Text procedure = kPublishProcedure;
     // The switch and the counts belong to the Helper the member holds at each step: a nested
     // restart replaces it, and the host then reads the entries of the new one. A failing run
-    // is dropped, and publishing goes off again all the same.
+    // is dropped, and publishing goes off again all the same. Once a script's box has let the
+    // host end the session, no further script is run.
+    const std::uint64_t started = session();
     const auto publishIn = [&](auto&& run) {
+        if (sessionEnded(started)) return;
         skipOnFailure([&] { helper()->publishing = true; });
         ScriptArguments none;
         run(none);
@@ -29,6 +32,7 @@ bool PlugCore::GetPublishInfo(Text& sPluginName, std::int32_t& nCommandCount,
     };
 
     for (Slot slot : {Slot::Vbs, Slot::Js}) {
+        if (sessionEnded(started)) break;
         std::vector<ScriptModulePtr> modules;
         skipOnFailure(
             [&] { modules = need(need(held[static_cast<int>(slot)]).modules()).enumerate(); });

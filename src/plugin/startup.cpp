@@ -103,12 +103,17 @@ bool PlugCore::Initialize(const HostObjectPtr& oMessenger) {
         // No file is being loaded here, so there is nothing a compile error could pass over.
         return failStartUp(currentFailure());
     }
+    // A script's box may let the host end this session while the scripts load. The loading
+    // then stops and the start-up did not run to its end, but nothing failed that the user
+    // should be told of: the host asked for it, and after a shut-down nothing of the plug-in
+    // may reach the user.
+    const std::uint64_t started = session();
     try {
-        loadAll(engines);
+        return loadAll(engines, started);
     } catch (...) {
+        if (sessionEnded(started)) return false;
         return failStartUp(currentFailure());
     }
-    return true;
 }
 
 void PlugCore::setUp(const HostObjectPtr& oMessenger, Engines& engines) {
@@ -124,6 +129,8 @@ void PlugCore::setUp(const HostObjectPtr& oMessenger, Engines& engines) {
         if (!engine)
             throw Failure(kErrCannotCreateObject, u"ActiveX component can't create object");
         engines[static_cast<int>(slot)] = engine;
+        // Replacing the first engine ends the session of the engines held so far.
+        if (slot == Slot::Vbs) endSession();
         storeEngine(slot, std::move(engine));
     }
 
@@ -154,6 +161,7 @@ bool PlugCore::failStartUp(const Failure& failure) {
 }
 
 void PlugCore::Uninitialize() {
+    endSession();
     for (Slot slot : kSlots) clearEngine(slot);
     { const ScriptObjectPtr released = std::exchange(MSN, nullptr); }
     { const auto released = std::exchange(myCommandInfo, nullptr); }

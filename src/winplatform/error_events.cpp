@@ -49,8 +49,12 @@ class ErrorSink final : public IDispatch {
         try {
             EngineStatePtr state = state_.lock();
             if (!state || !state->handler) return S_OK;
+            // Read before the handler clears the error, kept only once it has returned: a call
+            // the host makes from inside the report starts by dropping what is kept.
+            ErrorDetails seen = currentErrorOf(state->control.Get());
             ScriptEngine::ErrorHandler handler = state->handler;
             handler();
+            state->eventError = std::move(seen);
         } catch (...) {
             return E_FAIL;
         }
@@ -74,8 +78,10 @@ void connectErrorEvent(const EngineStatePtr& state, ScriptEngine::ErrorHandler h
     if (FAILED(state->control.As(&container)) ||
         FAILED(container->FindConnectionPoint(kControlEvents, &point)))
         return;
+    // Takes over the reference the sink starts with (mingw-w64's ComPtr::Attach would add one
+    // more, and the sink would never go).
     ComPtr<IDispatch> sink;
-    sink.Attach(new ErrorSink(state));
+    *sink.GetAddressOf() = new ErrorSink(state);
     DWORD cookie = 0;
     if (FAILED(point->Advise(sink.Get(), &cookie)) || cookie == 0) return;
     state->eventPoint = point;

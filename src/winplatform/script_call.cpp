@@ -5,9 +5,6 @@
 
 namespace tessarin::win {
 
-namespace {
-
-// The control's current error; empty when it cannot be read.
 ErrorDetails currentErrorOf(IDispatch* control) noexcept {
     ErrorDetails details;
     try {
@@ -25,6 +22,8 @@ ErrorDetails currentErrorOf(IDispatch* control) noexcept {
     }
     return details;
 }
+
+namespace {
 
 // The number in the control's current error; 0 when there is none or it cannot be read.
 std::int32_t currentNumberOf(IDispatch* control) noexcept {
@@ -83,6 +82,7 @@ void callPlain(IDispatch* target, DISPID id, WORD flags, VARIANT* args, UINT cou
 }
 
 void beforeCall(EngineState& state) noexcept {
+    state.eventError = ErrorDetails{};
     if (state.errorLeftOver) clearLeftOver(state, state.control.Get());
 }
 
@@ -91,10 +91,14 @@ Failure failureAfter(EngineState& state, HRESULT hr, EXCEPINFO& info) {
     clearExcepInfo(info);
     IDispatch* control = state.control.Get();
     ErrorDetails current = currentErrorOf(control);
-    if (details.description.empty() && details.source.empty() && !current.empty()) {
-        if (current.number != 0) details.number = current.number;
-        details.description = std::move(current.description);
-        details.source = std::move(current.source);
+    // The Error event's handler clears the error before the call returns, so what the event
+    // saw comes first; the error object is read only where no event came.
+    ErrorDetails seen = std::exchange(state.eventError, ErrorDetails{});
+    if (seen.empty()) seen = current;
+    if (details.description.empty() && details.source.empty() && !seen.empty()) {
+        if (seen.number != 0) details.number = seen.number;
+        details.description = std::move(seen.description);
+        details.source = std::move(seen.source);
     }
     Failure failure = failureOf(hr, details);
     if (current.number != 0) {

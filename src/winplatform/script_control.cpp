@@ -27,6 +27,7 @@ class ControlEngine final : public ScriptEngine {
 
     void setLanguage(const Text& language) override {
         modules_.reset();  // a new language may come with a new collection
+        ++state_->moduleChanges;
         Bstr value(language);
         VARIANT arg;
         V_VT(&arg) = VT_BSTR;
@@ -37,6 +38,7 @@ class ControlEngine final : public ScriptEngine {
 
     void reset() override {
         modules_.reset();
+        ++state_->moduleChanges;
         call(member::kReset, DISPATCH_METHOD, nullptr, 0);
     }
 

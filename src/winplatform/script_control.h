@@ -6,6 +6,7 @@
 #include <ocidl.h>
 #include <wrl/client.h>
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -59,6 +60,14 @@ struct EngineState {
     // control keeps it across later calls, so it is cleared before the next call lest that
     // call's failure be taken for it and reported again.
     bool errorLeftOver = false;
+    // The error as the Error event saw it, before the handler cleared it: the failing call
+    // falls back on it when its own error information is empty. Kept from the event to the
+    // end of the call, and dropped when the next call starts.
+    ErrorDetails eventError;
+    // Counts the plug-in's changes to the module collection (Add, Reset, Language). Nothing
+    // else can add or remove a module: scripts never see the control. A module list made at
+    // the current count is therefore still the collection's.
+    std::uint64_t moduleChanges = 0;
     // The strings of the last run, kept for the next. A run takes them while it is under way,
     // so a nested run on the same engine makes its own.
     std::unique_ptr<RunTexts> spareTexts;
@@ -78,12 +87,17 @@ void callPlain(IDispatch* target, DISPID id, WORD flags, VARIANT* args, UINT cou
 
 // The control's error object, fetched afresh.
 ComPtr<IDispatch> errorObjectOf(IDispatch* control);
+// The number, description and source of the control's current error; empty when it cannot be
+// read.
+ErrorDetails currentErrorOf(IDispatch* control) noexcept;
 
 // Runs a procedure of the control or of one of its modules.
 void runProcedure(const EngineStatePtr& state, IDispatch* target, const Text& procedure,
                   ScriptArguments& arguments);
 // The same for a caller that drops every failure: false when the run failed. A script error is
 // still reported as runProcedure reports it, but no Failure is made and nothing is thrown.
+// Unlike runProcedure it takes no counted references: the caller keeps the state and the
+// target alive until it returns, also when a report lets the host call in and release them.
 bool tryRunProcedure(const EngineStatePtr& state, IDispatch* target, const Text& procedure,
                      ScriptArguments& arguments) noexcept;
 

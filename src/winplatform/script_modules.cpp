@@ -67,6 +67,8 @@ class ControlModules final : public ModuleCollection {
     }
 
     ScriptModulePtr add(const Text& name) override {
+        // Counted before the call: a failing Add may still have added the module.
+        ++state_->moduleChanges;
         Bstr value(name);
         VARIANT args[2];
         V_VT(&args[0]) = VT_BSTR;
@@ -81,7 +83,19 @@ class ControlModules final : public ModuleCollection {
         return moduleFrom(result.ref());
     }
 
-    std::vector<ScriptModulePtr> enumerate() override {
+    std::vector<ScriptModulePtr> enumerate() override { return *walk(); }
+
+    // The list of the last enumeration while no Add, Reset or Language has come since: the
+    // control yields the same modules in the same order until one does.
+    ModuleListPtr snapshot() override {
+        if (known_ && knownAt_ == state_->moduleChanges) return known_;
+        return walk();
+    }
+
+  private:
+    // Enumerates the collection afresh and keeps the result as the known list.
+    ModuleListPtr walk() {
+        const std::uint64_t changes = state_->moduleChanges;
         Variant result;
         callControl(state_, collection_.Get(), member::kNewEnum,
                     DISPATCH_PROPERTYGET | DISPATCH_METHOD, nullptr, 0, result.get());
@@ -92,8 +106,8 @@ class ControlModules final : public ModuleCollection {
         if (!unknown || FAILED(unknown->QueryInterface(IID_PPV_ARGS(&walker))))
             throw Failure(kErrObjectRequired, u"Object required");
 
-        std::vector<ScriptModulePtr> modules;
-        modules.reserve(known_.size());
+        ModuleList modules;
+        modules.reserve(known_ ? known_->size() : 0);
         bool unchanged = true;
         for (;;) {
             Variant element;
@@ -103,11 +117,12 @@ class ControlModules final : public ModuleCollection {
             if (hr != S_OK || fetched == 0) break;
             modules.push_back(knownOrNew(element.ref(), modules.size(), unchanged));
         }
-        if (!unchanged || modules.size() != known_.size()) known_ = modules;
-        return modules;
+        if (!known_ || !unchanged || modules.size() != known_->size())
+            known_ = std::make_shared<const ModuleList>(std::move(modules));
+        knownAt_ = changes;
+        return known_;
     }
 
-  private:
     ScriptModulePtr moduleFrom(const VARIANT& value) {
         ComPtr<IDispatch> module = dispatchFrom(value);
         if (!module) throw Failure(kErrObjectRequired, u"Object required");
@@ -121,17 +136,18 @@ class ControlModules final : public ModuleCollection {
     ScriptModulePtr knownOrNew(const VARIANT& value, std::size_t index, bool& unchanged) {
         ComPtr<IDispatch> module = dispatchFrom(value);
         if (!module) throw Failure(kErrObjectRequired, u"Object required");
-        if (index < known_.size() &&
-            static_cast<ControlModule&>(*known_[index]).dispatch() == module.Get())
-            return known_[index];
+        if (known_ && index < known_->size() &&
+            static_cast<ControlModule&>(*(*known_)[index]).dispatch() == module.Get())
+            return (*known_)[index];
         unchanged = false;
         return makeModule(state_, std::move(module));
     }
 
     EngineStatePtr state_;
     ComPtr<IDispatch> collection_;
-    // The wrappers of the last enumeration.
-    std::vector<ScriptModulePtr> known_;
+    // The wrappers of the last enumeration, and the engine's change count when it was made.
+    ModuleListPtr known_;
+    std::uint64_t knownAt_ = 0;
 };
 
 }  // namespace

@@ -32,14 +32,11 @@ class ArgumentArray {
   public:
     ArgumentArray(RunTexts& texts, bool byValue) {
         const std::size_t count = texts.count();
-        SAFEARRAYBOUND bound{static_cast<ULONG>(count), 0};
-        array_ = SafeArrayCreate(VT_VARIANT, 1, &bound);
+        // A vector keeps its elements in the same block as its descriptor, and nothing else
+        // holds the array while it is filled, so its data is written without a lock.
+        array_ = SafeArrayCreateVector(VT_VARIANT, 0, static_cast<ULONG>(count));
         if (!array_) throw std::bad_alloc();
-        VARIANT* elements = nullptr;
-        if (FAILED(SafeArrayAccessData(array_, reinterpret_cast<void**>(&elements)))) {
-            SafeArrayDestroy(array_);
-            throw std::bad_alloc();
-        }
+        VARIANT* elements = static_cast<VARIANT*>(array_->pvData);
         bool complete = true;
         for (std::size_t i = 0; i < count; ++i) {
             BSTR* text = texts.argument(i);
@@ -53,7 +50,6 @@ class ArgumentArray {
                 V_BSTRREF(&elements[i]) = text;
             }
         }
-        SafeArrayUnaccessData(array_);
         if (!complete) {
             SafeArrayDestroy(array_);
             throw std::bad_alloc();
@@ -161,15 +157,13 @@ void runProcedure(const EngineStatePtr& state, IDispatch* target, const Text& pr
 
 bool tryRunProcedure(const EngineStatePtr& state, IDispatch* target, const Text& procedure,
                      ScriptArguments& arguments) noexcept {
+    // No counted references of its own: the caller holds the module or engine, and with it
+    // the state and the target, for the length of the run.
     try {
-        EngineStatePtr keepState = state;
-        ComPtr<IDispatch> keepTarget = target;
-
-        BorrowedTexts texts(*keepState);
+        BorrowedTexts texts(*state);
         EXCEPINFO info{};
-        const HRESULT hr =
-            invokeRun(*keepState, keepTarget.Get(), *texts, procedure, arguments, info);
-        if (FAILED(hr)) quietFailureAfter(*keepState, hr, info);
+        const HRESULT hr = invokeRun(*state, target, *texts, procedure, arguments, info);
+        if (FAILED(hr)) quietFailureAfter(*state, hr, info);
         clearExcepInfo(info);
         texts->copyBack(arguments);
         return SUCCEEDED(hr);

@@ -172,8 +172,9 @@ Failure failureOf(HRESULT hr, const ErrorDetails& details) {
         else
             description = u"Run-time error " + decimalText(number);
     }
-    Text source = details.source.empty() ? Text(kOwnSource) : details.source;
-    return Failure(number, std::move(description), std::move(source));
+    // The source stays as the failure gave it, empty too: it names who failed, and a text of
+    // the program's own would name the wrong one.
+    return Failure(number, std::move(description), details.source);
 }
 
 }  // namespace tessarin::win

@@ -81,8 +81,8 @@ struct ErrorDetails {
 
 // The details an EXCEPINFO carries (none unless the call returned DISP_E_EXCEPTION).
 ErrorDetails detailsOf(HRESULT hr, const EXCEPINFO& info);
-// A failure from the details: the HRESULT's number when they carry none, and texts of the
-// program's own where they are empty.
+// A failure from the details: the HRESULT's number when they carry none, and a description of
+// the program's own where theirs is empty. The source is theirs, empty or not.
 Failure failureOf(HRESULT hr, const ErrorDetails& details);
 
 }  // namespace tessarin::win

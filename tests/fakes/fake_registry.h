@@ -1,10 +1,12 @@
 // An in-memory registry with the ANSI calls' semantics: values of any type and size, a buffer
-// that is only written as far as the data goes, ERROR_MORE_DATA when it is too small, and a
-// count of keys left open.
+// that is only written as far as the data goes, ERROR_MORE_DATA when it is too small, handles
+// to a deleted key that answer ERROR_KEY_DELETED (also once a key of that path is made anew),
+// and a count of keys left open.
 #pragma once
 
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -21,6 +23,7 @@ struct FakeValue {
 class FakeRegistry : public RegistryApi {
   public:
     static constexpr std::int32_t kErrorFileNotFound = 2;
+    static constexpr std::int32_t kErrorKeyDeleted = 1018;
 
     void setValue(std::uint32_t root, const std::string& path, const std::string& name,
                   FakeValue value) {
@@ -33,6 +36,12 @@ class FakeRegistry : public RegistryApi {
         setValue(root, path, name, {type, std::move(data)});
     }
     void addKey(std::uint32_t root, const std::string& path) { keys[{root, path}]; }
+    // Deletes the key with its values; the handles open on it go stale.
+    void deleteKey(std::uint32_t root, const std::string& path) {
+        keys.erase({root, path});
+        for (auto& [handle, where] : openHandles)
+            if (where == std::make_pair(root, path)) staleHandles.insert(handle);
+    }
 
     std::int32_t openKey(std::uint32_t root, const std::string& path, RegistryKey& key) override {
         ++opens;
@@ -52,6 +61,7 @@ class FakeRegistry : public RegistryApi {
         lastQuerySize = size;
         auto handle = openHandles.find(key);
         if (handle == openHandles.end()) return 6;  // ERROR_INVALID_HANDLE
+        if (staleHandles.count(key)) return kErrorKeyDeleted;
         const auto& values = keys[handle->second];
         auto it = values.find(name);
         if (it == values.end()) return kErrorFileNotFound;
@@ -68,6 +78,7 @@ class FakeRegistry : public RegistryApi {
     std::int32_t closeKey(RegistryKey key) override {
         ++closes;
         openHandles.erase(key);
+        staleHandles.erase(key);
         return kErrorSuccess;
     }
 
@@ -75,6 +86,7 @@ class FakeRegistry : public RegistryApi {
 
     std::map<std::pair<std::uint32_t, std::string>, std::map<std::string, FakeValue>> keys;
     std::map<RegistryKey, std::pair<std::uint32_t, std::string>> openHandles;
+    std::set<RegistryKey> staleHandles;
     RegistryKey nextHandle = 0x100;
     int opens = 0, queries = 0, closes = 0;
     std::uint32_t lastQuerySize = 0;

@@ -136,6 +136,24 @@ TEST_F(PluginTest, RunTimeErrorAtTheTopOfTheFirstFileStopsEverything) {
     EXPECT_TRUE(loadingCalls(engine(3)).empty());
 }
 
+// The box's title is the failure's source as the engine gave it, an empty one too.
+TEST_F(PluginTest, TheStartUpBoxIsTitledWithTheFailuresOwnSourceEvenWhenEmpty) {
+    for (const Text source : {Text(u"my source"), Text()}) {
+        engines.library->define(
+            u"fails", FakeScript{{},
+                                 [source](FakeRun& run) {
+                                     run.raise(FakeScriptError{11, u"Division by zero", source});
+                                 },
+                                 {}});
+        script(u"vbscripts\\a.vbs", "fails");
+        boxes.shown.clear();
+        EXPECT_FALSE(initialize());
+        ASSERT_EQ(boxes.shown.size(), 2u);
+        EXPECT_EQ(boxes.shown[1].text, u"Error: Division by zero");
+        EXPECT_EQ(boxes.shown[1].title, source);
+    }
+}
+
 TEST_F(PluginTest, PythonIsStillLoadedAfterAPerlScriptCompileError) {
     engines.library->defineSyntaxError(u"broken");
     script(u"perlscripts\\a.pl", "broken");
@@ -236,6 +254,42 @@ TEST_F(PluginTest, PluginDirectoryIsReadAnewForEveryPatternAndPath) {
     EXPECT_EQ(moduleNames(engine(0)).back(), u"Module: D:\\Other\\vbscripts\\b.vbs: 2");
     EXPECT_EQ(codeOf(engine(0), 3), std::vector<Text>{u"new b"});
     EXPECT_EQ(files.listings[1], u"D:\\Other\\jscripts\\*.js*");
+}
+
+// One open of the host's key per start-up, a query for every listing and every path, and the
+// key closed again before the start-up box shows and before Initialize returns.
+TEST_F(PluginTest, HostKeyIsOpenedOncePerStartUpAndQueriedForEveryListingAndPath) {
+    script(u"vbscripts\\a.vbs", "a");
+    script(u"vbscripts\\b.vbs", "b");
+    script(u"jscripts\\a.js", "c");
+    script(u"python\\a.py", "d");
+    EXPECT_TRUE(initialize());
+    EXPECT_EQ(registry.opens, 1);
+    EXPECT_EQ(registry.queries, 4 + 4);  // four listings, four paths
+    EXPECT_EQ(registry.keysLeftOpen(), 0u);
+
+    files.failReadOf(kDir + u"\\jscripts\\a.js");
+    std::size_t openWhileBoxShown = 99;
+    boxes.whileOpen = [&] { openWhileBoxShown = registry.keysLeftOpen(); };
+    EXPECT_FALSE(initialize());
+    EXPECT_EQ(openWhileBoxShown, 0u);
+    EXPECT_EQ(registry.opens, 2);
+    EXPECT_EQ(registry.keysLeftOpen(), 0u);
+}
+
+TEST_F(PluginTest, HostKeyDeletedAndMadeAnewDuringStartUpIsFollowed) {
+    defineAtLoad(u"moves", [this](FakeRun&) {
+        registry.deleteKey(kHkeyLocalMachine, "SOFTWARE\\Quendal\\Vantro2");
+        setPluginDir("D:\\Other");
+    });
+    script(u"vbscripts\\a.vbs", "moves");
+    script(u"vbscripts\\b.vbs", "old b");
+    files.addFile(u"D:\\Other\\vbscripts\\b.vbs", "new b");
+    EXPECT_TRUE(initialize());
+    EXPECT_EQ(moduleNames(engine(0)).back(), u"Module: D:\\Other\\vbscripts\\b.vbs: 2");
+    EXPECT_EQ(files.listings[1], u"D:\\Other\\jscripts\\*.js*");
+    EXPECT_EQ(registry.opens, 2);
+    EXPECT_EQ(registry.keysLeftOpen(), 0u);
 }
 
 TEST_F(PluginTest, EmptyPluginDirectoryValueFallsBackToTheModuleFolder) {

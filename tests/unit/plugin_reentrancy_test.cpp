@@ -30,35 +30,55 @@ class ReentrancyTest : public PluginTest {
     bool nestedResult = false;
 };
 
-TEST_F(ReentrancyTest, ShutDownDuringADispatchPass) {
-    define(u"box", {{u"ParseCommand", showsABox()}});
-    define(u"claims", {{u"ParseCommand", steps::claim(u"js answer")}});
-    script(u"vbscripts\\a.vbs", "box");
-    script(u"jscripts\\a.js", "claims");
-    ASSERT_TRUE(initialize());
-    boxes.whileOpen = nestedUninitialize();
-    const Answer answer = command(u"c");
-    EXPECT_TRUE(answer.claimed);
-    EXPECT_EQ(answer.text, u"js answer");
-    allReleased(0);
-    EXPECT_FALSE(command(u"c").claimed);
-}
+// After a nested shut-down or restart no module or engine that had not run yet is asked; the
+// pass ends with what the reply holds, and a claim by the script that was running counts.
+TEST_F(ReentrancyTest, ANestedShutDownOrStartUpEndsTheDispatchPass) {
+    struct Case {
+        const char* name;
+        bool restart;         // a nested Initialize, else a nested Uninitialize
+        bool claimsAfterBox;  // the running script claims once its box is closed
+    };
+    const Case cases[] = {{"shut-down", false, false},
+                          {"shut-down, claimed", false, true},
+                          {"restart", true, false},
+                          {"restart, claimed", true, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        define(u"box", {{u"ParseCommand",
+                         steps::sequence({steps::answer(u"mine"), showsABox(),
+                                          steps::setComplete(c.claimsAfterBox ? u"true" : u"")})}});
+        define(u"claims", {{u"ParseCommand", steps::claim(u"later")}});
+        script(u"vbscripts\\a.vbs", "box");
+        script(u"vbscripts\\b.vbs", "claims");
+        script(u"jscripts\\a.js", "claims");
+        script(u"perlscripts\\a.pl", "claims");
+        script(u"python\\a.py", "claims");
+        ASSERT_TRUE(initialize());
+        const std::size_t made = engines.made.size();
+        engines.log->clear();
+        boxes.whileOpen = c.restart ? nestedInitialize() : nestedUninitialize();
 
-TEST_F(ReentrancyTest, StartUpDuringADispatchPass) {
-    define(u"box", {{u"ParseCommand", showsABox()}});
-    define(u"claims", {{u"ParseCommand", steps::claim(u"js answer")}});
-    script(u"vbscripts\\a.vbs", "box");
-    script(u"jscripts\\a.js", "claims");
-    ASSERT_TRUE(initialize());
-    boxes.whileOpen = nestedInitialize();
-    const Answer answer = command(u"c");
-    EXPECT_TRUE(nestedResult);
-    EXPECT_TRUE(answer.claimed);
-    EXPECT_EQ(answer.text, u"js answer");
-    allReleased(0);
-    engines.log->clear();
-    EXPECT_EQ(command(u"c").text, u"js answer");
-    EXPECT_FALSE(logWith("E5.module").empty());
+        const Answer answer = command(u"c");
+        EXPECT_EQ(answer.claimed, c.claimsAfterBox);
+        EXPECT_EQ(answer.text, u"mine");
+        // The global module, then the first file's, whose box ended the session.
+        const std::string old = "E" + std::to_string(made - 3) + ".module(";
+        EXPECT_EQ(logWith("run(ParseCommand)"),
+                  (std::vector<std::string>{
+                      old + "Global).run(ParseCommand)",
+                      old + "Module: C:\\Plugins\\vbscripts\\a.vbs: 1).run(ParseCommand)"}));
+        for (std::size_t i = made - 4; i < made; ++i) EXPECT_FALSE(engines.made[i]->alive) << i;
+
+        // The plug-in goes on from the host's last call: nothing until it starts again.
+        if (c.restart) {
+            EXPECT_TRUE(nestedResult);
+        } else {
+            EXPECT_FALSE(command(u"c").claimed);
+            ASSERT_TRUE(initialize());
+        }
+        EXPECT_EQ(command(u"c").text, c.claimsAfterBox ? u"mine" : u"later");
+        plugs->Uninitialize();
+    }
 }
 
 TEST_F(ReentrancyTest, HostReleasesThePluginDuringADispatchPass) {
@@ -82,20 +102,27 @@ TEST_F(ReentrancyTest, ShutDownAndStartUpDuringPublishing) {
     script(u"vbscripts\\a.vbs", "box");
     script(u"python\\a.py", "box");
     ASSERT_TRUE(initialize());
+    // A restart keeps the Helper, which holds what the running script registered; a shut-down
+    // leaves none, and the host reads a fresh table. The Python script is run in neither.
+    const std::int32_t expected[] = {3, 1};
+    int round = 0;
     for (auto nested : {nestedInitialize(), nestedUninitialize()}) {
         boxes.whileOpen = nested;
+        engines.log->clear();
         Text name;
         std::int32_t commands = 0, tags = 0;
         EXPECT_TRUE(plugs->GetPublishInfo(name, commands, tags));
         EXPECT_EQ(name, u"Tessarin");
+        EXPECT_EQ(logWith("run(GetPublishInfo)").size(), 2u) << round;  // Global and a.vbs
+        EXPECT_EQ(commands, expected[round++]);
         // The counts describe the table the host reads next, even after a restart.
         ASSERT_GE(commands, 1);
         Text entryName, value, help;
         for (std::int32_t i = 1; i < commands; ++i)
             EXPECT_NO_THROW(plugs->GetPublishCommandInfo(i, entryName, value, help)) << i;
         // Entry 1 always exists, so the first index past the table is at least 2.
-        EXPECT_THROW(
-            plugs->GetPublishCommandInfo(std::max(commands, 2), entryName, value, help), Failure)
+        EXPECT_THROW(plugs->GetPublishCommandInfo(std::max(commands, 2), entryName, value, help),
+                     Failure)
             << commands;
     }
     allReleased(1);
@@ -105,16 +132,26 @@ TEST_F(ReentrancyTest, ShutDownAndStartUpDuringPublishing) {
     EXPECT_EQ(commands, 1);
 }
 
+// A nested shut-down or restart ends the outer start-up: nothing more is loaded into its
+// engines, and it returns false without a box of its own, since nothing failed.
 TEST_F(ReentrancyTest, ShutDownDuringLoading) {
     defineAtLoad(u"box", showsABox());
     script(u"vbscripts\\a.vbs", "box");
     script(u"vbscripts\\b.vbs", "b");
     script(u"python\\a.py", "y");
     boxes.whileOpen = nestedUninitialize();
-    EXPECT_TRUE(initialize());
-    EXPECT_EQ(moduleNames(engine(0)).back(), u"Module: C:\\Plugins\\vbscripts\\b.vbs: 2");
-    EXPECT_EQ(engine(3).modules().front()->code, std::vector<Text>{u"y"});
+    EXPECT_FALSE(initialize());
+    EXPECT_EQ(moduleNames(engine(0)),
+              (std::vector<Text>{u"Global", u"Module: C:\\Plugins\\vbscripts\\a.vbs: 1"}));
+    EXPECT_TRUE(engine(3).modules().front()->code.empty());
+    EXPECT_EQ(files.listings.size(), 1u);
+    EXPECT_EQ(boxTexts(), std::vector<Text>{u"hello"});
     allReleased(0);
+
+    // The next start-up loads everything.
+    EXPECT_TRUE(initialize());
+    EXPECT_EQ(moduleNames(engine(0, 1)).back(), u"Module: C:\\Plugins\\vbscripts\\b.vbs: 2");
+    EXPECT_EQ(engine(3, 1).modules().front()->code, std::vector<Text>{u"y"});
 }
 
 TEST_F(ReentrancyTest, StartUpDuringLoading) {
@@ -122,13 +159,33 @@ TEST_F(ReentrancyTest, StartUpDuringLoading) {
     script(u"vbscripts\\a.vbs", "box");
     script(u"vbscripts\\b.vbs", "b");
     boxes.whileOpen = nestedInitialize();
-    EXPECT_TRUE(initialize());
+    EXPECT_FALSE(initialize());
     EXPECT_TRUE(nestedResult);
-    // The outer start-up went on numbering its own modules.
-    EXPECT_EQ(moduleNames(engine(0)).back(), u"Module: C:\\Plugins\\vbscripts\\b.vbs: 2");
+    // The outer start-up stopped after the file whose box restarted; the nested one loaded all.
+    EXPECT_EQ(moduleNames(engine(0)).back(), u"Module: C:\\Plugins\\vbscripts\\a.vbs: 1");
     EXPECT_EQ(moduleNames(engine(0, 1)).back(), u"Module: C:\\Plugins\\vbscripts\\b.vbs: 2");
+    EXPECT_EQ(boxTexts(), (std::vector<Text>{u"hello", u"hello"}));
     allReleased(0);
     for (int i = 0; i < 4; ++i) EXPECT_TRUE(engine(i, 1).alive);
+}
+
+// A failure of the file whose error report ended the session is not reported as a start-up
+// failure: the start-up ends quietly with false.
+TEST_F(ReentrancyTest, ShutDownFromTheReportOfAFailingFile) {
+    engines.library->define(u"bad", FakeScript{{}, steps::raise(5, u"boom"), {}});
+    engines.library->defineSyntaxError(u"broken");
+    for (const char* file : {"bad", "broken"}) {
+        SCOPED_TRACE(file);
+        files = fakes::FakeFileSystem();
+        script(u"vbscripts\\a.vbs", file);
+        script(u"vbscripts\\b.vbs", "b");
+        boxes.shown.clear();
+        boxes.whileOpen = nestedUninitialize();
+        EXPECT_FALSE(initialize());
+        ASSERT_EQ(boxes.shown.size(), 1u);
+        EXPECT_EQ(boxes.shown[0].title, u"Error from script.");
+        EXPECT_EQ(files.reads.size(), 1u);
+    }
 }
 
 TEST_F(ReentrancyTest, ShutDownOrStartUpWhileAnErrorIsReported) {
@@ -139,9 +196,11 @@ TEST_F(ReentrancyTest, ShutDownOrStartUpWhileAnErrorIsReported) {
     for (auto nested : {nestedInitialize(), nestedUninitialize()}) {
         ASSERT_TRUE(initialize());
         boxes.whileOpen = nested;
+        engines.log->clear();
         const Answer answer = command(u"c");
-        EXPECT_TRUE(answer.claimed);
-        EXPECT_EQ(answer.text, u"js answer");
+        EXPECT_FALSE(answer.claimed);
+        EXPECT_EQ(answer.text, u"");
+        EXPECT_EQ(logWith("run(ParseCommand)").size(), 2u);  // Global and a.vbs
     }
     // After the shut-down the report could not clear the error of an engine that was gone.
     FakeEngineCore& last = *engines.made[engines.made.size() - 4];

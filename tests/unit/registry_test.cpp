@@ -134,6 +134,49 @@ TEST_F(RegistryTest, ValueIsReadAfreshOnEveryCall) {
     EXPECT_EQ(registry.opens, 2);
 }
 
+// A key that failed to open is not closed by the reader: only the keys it opened are.
+class StartUpReaderTest : public RegistryTest {
+  protected:
+    void TearDown() override { EXPECT_EQ(registry.keysLeftOpen(), 0u); }
+};
+
+// The reader of one start-up: one open, a query per read, the close when it goes.
+TEST_F(StartUpReaderTest, QueriesAnewOnOneOpenKey) {
+    registry.setString(kHkeyLocalMachine, kPath, kValue, "C:\\First");
+    {
+        PluginDirReader reader(registry, codePage, files);
+        EXPECT_EQ(reader.read(), u"C:\\First");
+        EXPECT_EQ(reader.read(), u"C:\\First");
+        registry.setString(kHkeyLocalMachine, kPath, kValue, "C:\\Second");
+        EXPECT_EQ(reader.read(), u"C:\\Second");
+        registry.setString(kHkeyLocalMachine, kPath, kValue, "");
+        EXPECT_EQ(reader.read(), u"C:\\Module\\Folder");
+        EXPECT_EQ(registry.opens, 1);
+        EXPECT_EQ(registry.queries, 4);
+        EXPECT_EQ(registry.keysLeftOpen(), 1u);
+    }
+    EXPECT_EQ(registry.closes, 1);
+}
+
+// A key deleted (and maybe made anew) under the kept handle, and a key that appears only after
+// a read found none: each read still gives what a fresh open, query and close would.
+TEST_F(StartUpReaderTest, FollowsTheKeyThroughDeletionAndCreation) {
+    PluginDirReader reader(registry, codePage, files);
+    EXPECT_EQ(reader.read(), u"C:\\Module\\Folder");  // no key yet
+    registry.setString(kHkeyLocalMachine, kPath, kValue, "C:\\Made");
+    EXPECT_EQ(reader.read(), u"C:\\Made");
+    registry.deleteKey(kHkeyLocalMachine, kPath);
+    registry.setString(kHkeyLocalMachine, kPath, kValue, "C:\\Anew");
+    EXPECT_EQ(reader.read(), u"C:\\Anew");
+    EXPECT_EQ(reader.read(), u"C:\\Anew");
+    registry.deleteKey(kHkeyLocalMachine, kPath);
+    EXPECT_EQ(reader.read(), u"C:\\Module\\Folder");
+    EXPECT_EQ(read(), kNotFound);
+    EXPECT_EQ(registry.keysLeftOpen(), 0u);  // a key that failed to open is not kept
+    registry.setString(kHkeyLocalMachine, kPath, kValue, "C:\\Back");
+    EXPECT_EQ(reader.read(), u"C:\\Back");
+}
+
 // A registry that answers success but claims more data than the buffer holds, or shrinks it.
 class LyingRegistry : public fakes::FakeRegistry {
   public:

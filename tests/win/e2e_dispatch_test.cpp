@@ -238,12 +238,36 @@ TEST_F(PluginTest, RaisedDescriptionAndSourceAppearInTheReport) {
     const std::wstring& text = boxes_.boxes()[0].text;
     EXPECT_EQ(text.rfind(L"Error from vbscript: \r\n\r\nDescription: desc\r\nText: ", 0), 0u)
         << toUtf8(visible(text));
-    // The number is shown as the control gives it; this control gives the raised 1000 as the
-    // HRESULT 0x800A03E8.
-    EXPECT_NE(text.find(L"\r\nNumber: -2146827288\r\nLine: 2\r\n"), std::wstring::npos)
+    // The number is shown as the control gives it: the raised 1000, which Wine's control gives
+    // as the HRESULT 0x800A03E8.
+    EXPECT_NE(
+        text.find(L"\r\nNumber: " + std::to_wstring(numberShown(-2146827288)) + L"\r\nLine: 2\r\n"),
+        std::wstring::npos)
         << toUtf8(visible(text));
     EXPECT_TRUE(text.size() >= 13 && text.compare(text.size() - 13, 13, L"\r\nSource: src") == 0)
         << toUtf8(visible(text));
+}
+
+// A built-in run-time error: one box, with VBScript's type mismatch 13 where the control gives
+// the language's own number, the HRESULT 0x800A000D where it gives that.
+TEST_F(PluginTest, ABuiltInErrorGivesOneBoxWithTheNumberAsTheControlGivesIt) {
+    writeScript(L"vbscripts\\mismatch.vbs",
+                "Sub ParseCommand(sCommand, sCommandArg)\n"
+                "    Dim x\n"
+                "    x = CLng(\"abc\")\n"
+                "End Sub\n");
+    ASSERT_TRUE(initialize().result.isTrue());
+    const int eventsBefore = windowslike::counters().eventsRaised;
+    Answer answer = command(L"x");
+    EXPECT_TRUE(answer.call.ok()) << answer.call.describe();
+    ASSERT_EQ(boxes_.boxes().size(), 1u);
+    if (windowsLikeControl()) EXPECT_EQ(windowslike::counters().eventsRaised, eventsBefore + 1);
+    const std::wstring& text = boxes_.boxes()[0].text;
+    EXPECT_NE(
+        text.find(L"\r\nNumber: " + std::to_wstring(numberShown(-2146828275)) + L"\r\nLine: 3\r\n"),
+        std::wstring::npos)
+        << toUtf8(visible(text));
+    if (windowsLikeControl()) EXPECT_NE(text.find(L"\r\nNumber: 13\r\n"), std::wstring::npos);
 }
 
 TEST_F(PluginTest, EveryErrorGivesOneBoxAndAClaimSurvivesAnError) {

@@ -17,6 +17,7 @@
 #include "hostdriver/host_window.h"
 #include "hostdriver/plugin_driver.h"
 #include "hostdriver/stand_in_objects.h"
+#include "windows_like_control.h"
 
 namespace tessarin::e2e {
 
@@ -63,6 +64,20 @@ inline std::wstring environmentValue(const wchar_t* name) {
     return length > 0 && length < 2048 ? std::wstring(buffer, length) : std::wstring();
 }
 
+// The suite runs against Wine's Script Control as it is, and again against the Windows-like
+// control (windows_like_control.h). Where they differ, and nowhere else, the expectations
+// differ:
+// - Wine's control refuses the Error event, so the plug-in reports a script error itself once
+//   the failing call has returned; the Windows-like control raises the event inside the call,
+//   and every report must come from it (checked for every test in that mode, see PluginTest).
+// - Wine's control gives a script error's number as the HRESULT 0x800Axxxx, Windows' as xxxx.
+inline bool windowsLikeControl() {
+    return windowslike::installed();
+}
+inline long numberShown(long hresult) {
+    return windowsLikeControl() ? windowslike::shownNumber(hresult) : hresult;
+}
+
 class PluginTest : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -75,9 +90,17 @@ class PluginTest : public ::testing::Test {
         HRESULT hr = plugin_.create();
         ASSERT_EQ(hr, S_OK) << "cannot create Tessarin.clsPlugs (" << std::hex << hr
                             << "): is the DLL registered in this prefix?";
+        if (windowsLikeControl()) {
+            boxes_.onBox = [this](const BoxRecord& box) {
+                if (box.title == L"Error from script." && windowslike::counters().eventDepth == 0)
+                    ++reportsWithoutEvent_;
+            };
+        }
     }
 
     void TearDown() override {
+        EXPECT_EQ(reportsWithoutEvent_, 0)
+            << "a script error was reported after its call, not from the control's Error event";
         if (plugin_.object()) plugin_.Uninitialize();
         plugin_.release();
         std::error_code ignored;
@@ -156,6 +179,8 @@ class PluginTest : public ::testing::Test {
     std::wstring dir_;
 
   private:
+    int reportsWithoutEvent_ = 0;
+
     static std::wstring freshDirectory() {
         std::wstring root = winePathOf(environmentValue(L"TESSARIN_TEST_DIR"));
         if (root.empty()) {

@@ -1,7 +1,9 @@
 // Which script files start-up finds and how their text reaches the engines.
+#include <optional>
 #include <string>
 
 #include "e2e_fixture.h"
+#include "e2e_script_control.h"
 
 namespace tessarin::e2e {
 namespace {
@@ -42,11 +44,24 @@ TEST_F(PluginTest, ABrokenVBScriptFileIsPassedOverAndTheOthersLoad) {
     writeScript(L"vbscripts\\second.vbs", "Sub Broken(\n    x = = 1\nEnd Sub\n");
     writeScript(L"vbscripts\\third.vbs", vbsAnswer("third", "three"));
 
-    CallResult init = initialize();
-    EXPECT_TRUE(init.result.isTrue()) << init.describe();
-    EXPECT_EQ(boxesStartingWith(L"Error: "), 0u);
-    expectAnswer(command(L"first"), L"one");
-    expectAnswer(command(L"third"), L"three");
+    // Again with the failing call's own error information left empty: the compile error must
+    // then be known from what the Error event saw, since the report cleared the error before
+    // the call returned. (Wine's control leaves it empty anyway.)
+    for (bool emptyExcepInfo : {false, true}) {
+        SCOPED_TRACE(emptyExcepInfo ? "EXCEPINFO left empty" : "EXCEPINFO as the control fills it");
+        std::optional<windowslike::EmptyExcepInfo> empty;
+        if (emptyExcepInfo) empty.emplace();
+        boxes_.clear();
+        CallResult init = initialize();
+        EXPECT_TRUE(init.result.isTrue()) << init.describe();
+        EXPECT_EQ(boxesStartingWith(L"Error: "), 0u);
+        // The one report of the syntax error.
+        ASSERT_EQ(boxes_.boxes().size(), 1u);
+        EXPECT_EQ(boxes_.boxes()[0].text.rfind(L"Error from vbscript: \r\n\r\nDescription: ", 0),
+                  0u);
+        expectAnswer(command(L"first"), L"one");
+        expectAnswer(command(L"third"), L"three");
+    }
 }
 
 TEST_F(PluginTest, ABrokenJScriptFileIsPassedOverAndTheOthersLoad) {
@@ -158,6 +173,23 @@ TEST_F(PluginTest, ARunTimeErrorWhileLoadingEndsStartUpWithABox) {
     EXPECT_EQ(startUp, 1u);
     EXPECT_FALSE(command(L"js").claimed());
     EXPECT_FALSE(command(L"py").claimed());
+}
+
+// A built-in run-time error leaves the error's source empty here; the box is titled with
+// that empty source, not with a text of the plug-in's own.
+TEST_F(PluginTest, AStartUpBoxIsTitledWithAnEmptySourceAsGiven) {
+    writeScript(L"vbscripts\\top.vbs", "Dim x\nx = 1 / 0\n");
+    // The engine's own source for the same error.
+    ScriptErrorValues engine =
+        errorOfRun(L"VBScript", L"Sub ParseCommand(a, b)\r\nDim x\r\nx = 1 / 0\r\nEnd Sub\r\n",
+                   L"ParseCommand", L"", L"");
+    ASSERT_TRUE(engine.failed);
+
+    CallResult init = initialize();
+    EXPECT_TRUE(init.result.isFalse()) << init.describe();
+    ASSERT_EQ(boxesStartingWith(L"Error: "), 1u);
+    for (const auto& box : boxes_.boxes())
+        if (box.text.rfind(L"Error: ", 0) == 0) EXPECT_EQ(box.title, engine.source);
 }
 
 TEST_F(PluginTest, ACompileErrorInThePerlScriptSlotStillLoadsPython) {

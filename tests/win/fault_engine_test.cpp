@@ -48,14 +48,15 @@ class EngineFaultTest : public PluginTest {
                     "\"loaded\"; CommandInfo.complete = \"true\"; } }\n");
     }
 
-    void expectStartUpFailedBeforeLoading(const CallResult& init) {
+    // The box is titled with the failure's source: the control's own, or the plug-in's.
+    void expectStartUpFailedBeforeLoading(const CallResult& init, const std::wstring& title) {
         ASSERT_TRUE(init.ok()) << init.describe();
         EXPECT_TRUE(init.result.isFalse()) << init.result.describe();
         ASSERT_EQ(boxes_.boxes().size(), 1u);
         const BoxRecord& box = boxes_.boxes()[0];
         EXPECT_EQ(box.text.rfind(L"Error: ", 0), 0u) << toUtf8(box.text);
         EXPECT_GT(box.text.size(), 7u) << "the box gives no description";
-        EXPECT_FALSE(box.title.empty());
+        EXPECT_EQ(box.title, title);
         EXPECT_FALSE(box.hasIcon);
         EXPECT_EQ(box.buttons, 1);
         EXPECT_FALSE(command(L"vbs").claimed());
@@ -81,8 +82,9 @@ TEST_F(EngineFaultTest, AnUnknownPythonLanguageEndsStartUpWithOneBox) {
     ASSERT_EQ(removeStandInEngine(StandInEngine::Python), ERROR_SUCCESS);
     ASSERT_FALSE(standInEngineRegistered(StandInEngine::Python));
 
-    expectStartUpFailedBeforeLoading(initialize());
-    // The control gives no text of its own here; the box names the failure all the same.
+    // The control gives no text of its own here: the box names the failure all the same, and
+    // its title is the failure's empty source.
+    expectStartUpFailedBeforeLoading(initialize(), L"");
     ASSERT_EQ(boxes_.boxes().size(), 1u);
     EXPECT_EQ(boxes_.boxes()[0].text, L"Error: Invalid property value");
     Published info = publish();  // the prepared engines hold no script to ask
@@ -97,10 +99,10 @@ TEST_F(EngineFaultTest, AScriptControlThatCannotBeCreatedEndsStartUpWithOneBox) 
     {
         ControlUnavailable unavailable;
         ASSERT_EQ(unavailable.status(), ERROR_SUCCESS);
-        expectStartUpFailedBeforeLoading(initialize());
+        expectStartUpFailedBeforeLoading(initialize(), L"Tessarin");
         // A second try while it is still missing fails the same way.
         boxes_.clear();
-        expectStartUpFailedBeforeLoading(initialize());
+        expectStartUpFailedBeforeLoading(initialize(), L"Tessarin");
     }
     expectWorkingAgain();
 }

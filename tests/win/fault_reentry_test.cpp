@@ -70,7 +70,9 @@ TEST_F(ReentryTest, RestartFromABoxShownWhileLoading) {
 
     CallResult outer = initialize();
     ASSERT_TRUE(outer.ok()) << outer.describe();
-    EXPECT_TRUE(outer.result.isTrue()) << outer.result.describe();
+    // The restart ended the outer start-up's session: it loads nothing more and says false,
+    // with no box of its own.
+    EXPECT_TRUE(outer.result.isFalse()) << outer.result.describe();
     expectNestedCallsRan();
     // The outer and the nested start-up each ran the top-level code once.
     ASSERT_EQ(boxes_.boxes().size(), 2u);
@@ -137,7 +139,8 @@ TEST_F(ReentryTest, RestartFromABoxWhilePublishing) {
     EXPECT_EQ(info.name, L"Tessarin");
     // The counts the host is given must be those of the table it then reads the entries from:
     // every index below the count is served, and (entry 1 always exists) no index past it.
-    EXPECT_GE(info.commands, 1);
+    // The restart left a fresh table, and no script after the running one published into it.
+    EXPECT_EQ(info.commands, 1);
     for (long i = 1; i < info.commands; ++i) {
         Entry entry = commandEntry(i);
         EXPECT_TRUE(entry.call.ok())
@@ -156,15 +159,52 @@ TEST_F(ReentryTest, ShutDownFromABoxShownWhileLoading) {
 
     CallResult outer = initialize();
     ASSERT_TRUE(outer.ok()) << outer.describe();
-    // The loading ran to its end in the engines it started with; the host's shut-down stays
-    // in force, so nothing answers until the next start-up.
-    EXPECT_TRUE(outer.result.isTrue()) << outer.result.describe();
+    // The loading stops with the host's shut-down and the start-up says false, with no box of
+    // its own; the shut-down stays in force, so nothing answers until the next start-up.
+    EXPECT_TRUE(outer.result.isFalse()) << outer.result.describe();
+    EXPECT_EQ(boxes_.boxes().size(), 1u);
     EXPECT_EQ(boxes_.pendingActions(), 0u);
     EXPECT_TRUE(nestedUninit_.result.isEmpty()) << nestedUninit_.describe();
     EXPECT_FALSE(command(L"plain").claimed());
 
     ASSERT_TRUE(initialize().result.isTrue());
     expectWorking();
+}
+
+// Once a script's box has let the host shut down or restart, no later module or engine of the
+// same pass is asked: the JScript and Python scripts would claim, but the host gets what the
+// running script left.
+TEST_F(ReentryTest, NoLaterScriptIsAskedOnceTheHostEndedTheSession) {
+    writeScript(L"vbscripts\\a.vbs",
+                "Sub ParseCommand(sCommand, sCommandArg)\n"
+                "    Helper.DoMsg \"stopping\"\n"
+                "    CommandInfo.sResult = \"vbs\"\n"
+                "End Sub\n");
+    writeScript(L"jscripts\\b.js", jsClaim("stop", "js answer"));
+    writeScript(L"python\\c.py", vbsClaim("stop", "py answer"));
+    for (bool restart : {false, true}) {
+        SCOPED_TRACE(restart ? "restart" : "shut-down");
+        ASSERT_TRUE(initialize().result.isTrue());
+        boxes_.clear();
+        if (restart)
+            restartInNextBox();
+        else
+            boxes_.whileNextBoxOpen([this] { nestedUninit_ = plugin_.Uninitialize(); });
+
+        Answer answer = command(L"stop");
+        ASSERT_TRUE(answer.call.ok()) << answer.call.describe();
+        EXPECT_EQ(boxes_.pendingActions(), 0u);
+        EXPECT_TRUE(answer.call.result.isFalse()) << answer.call.result.describe();
+        EXPECT_EQ(answer.text, L"vbs");
+        ASSERT_EQ(boxes_.boxes().size(), 1u);
+        if (restart) {
+            expectNestedCallsRan();
+            boxes_.whileNextBoxOpen([] {});
+            EXPECT_EQ(command(L"stop").text, L"js answer");
+        } else {
+            EXPECT_FALSE(command(L"stop").claimed());
+        }
+    }
 }
 
 // A second command from inside the first one's box: each call gets its own answer.

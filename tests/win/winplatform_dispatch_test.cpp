@@ -337,13 +337,14 @@ INSTANTIATE_TEST_SUITE_P(
                     u"Microsoft VBScript compilation error", 1},
         FailureCase{"ErrorObjectHresult", DISP_E_EXCEPTION, 0, 0, L"", L"",
                     static_cast<std::int32_t>(DISP_E_DIVBYZERO), L"", L"", 11, u"Division by zero",
-                    u"Tessarin", 1},
-        // Nothing anywhere: the call's result, texts of the program's own, no report.
+                    u"", 1},
+        // Nothing anywhere: the call's result, a description of the program's own and no source,
+        // no report.
         FailureCase{"NothingAnywhere", DISP_E_EXCEPTION, 0, 0, L"", L"", 0, L"", L"",
                     static_cast<std::int32_t>(DISP_E_EXCEPTION), u"Automation error 0x80020009",
-                    u"Tessarin", 0},
+                    u"", 0},
         FailureCase{"UnknownName", DISP_E_UNKNOWNNAME, 0, 0, L"", L"", 0, L"", L"", 438,
-                    u"Object doesn't support this property or method", u"Tessarin", 0}),
+                    u"Object doesn't support this property or method", u"", 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_P(WinPlatformDispatchFailure, TryRunReportsAsRunDoesAndOnlySaysItFailed) {
@@ -467,11 +468,41 @@ TEST_F(WinPlatformDispatch, ConnectedEventReportsOnceAndNoFallbackFollows) {
     runFailure();
     EXPECT_EQ(reports, 2);
 
+    // Once the subscription ends, nothing but this test holds the sink any more.
+    IDispatch* sink = control.events.point.sink.Get();
+    sink->AddRef();
     disconnectErrorEvent(*state);
     EXPECT_EQ(control.events.point.unadvised, 2);
     EXPECT_EQ(control.events.point.sink, nullptr);
+    EXPECT_EQ(sink->Release(), 0u);
     runFailure();
     EXPECT_EQ(reports, 2);
+}
+
+// A handler that clears the error before the failing call returns leaves the call nothing to
+// read: what the event saw gives the failure its details when the call's own are empty.
+TEST_F(WinPlatformDispatch, AFailureWithNoDetailsTakesThemFromWhatTheEventSaw) {
+    control.events.refuses = false;
+    connectErrorEvent(state, [this] {
+        ++reports;
+        control.error.number = 0;
+        control.error.description.clear();
+        control.error.source.clear();
+    });
+    control.runResult = DISP_E_EXCEPTION;
+    control.error.number = static_cast<std::int32_t>(0x800A03EA);
+    control.error.description = L"Syntax error";
+    control.error.source = L"Microsoft VBScript compilation error";
+    const Failure failure = runFailure();
+    EXPECT_EQ(reports, 1);
+    EXPECT_EQ(failure.number(), 1002);
+    EXPECT_EQ(failure.description(), u"Syntax error");
+    EXPECT_EQ(failure.source(), u"Microsoft VBScript compilation error");
+
+    // The next failure starts afresh: what an earlier event saw is not its news.
+    control.events.refuses = true;
+    disconnectErrorEvent(*state);
+    EXPECT_EQ(runFailure().source(), u"");
 }
 
 TEST_F(WinPlatformDispatch, AnErrorLeftUnclearedIsNotTakenForTheNextFailure) {

@@ -410,6 +410,44 @@ TEST_F(WinPlatformEngine, ModulesStayCurrentAcrossFetchesAndAReset) {
     EXPECT_EQ(fresh->item(count + 1)->name(), u"Again");
 }
 
+// The module list a pass holds is kept until the plug-in changes the collection: an Add, a
+// Reset or a Language set, through any collection object of the engine, gives a fresh one that
+// the control's own enumeration agrees with.
+TEST_F(WinPlatformEngine, ModuleListIsKeptUntilAnAddAResetOrALanguage) {
+    prepare("VBScript");
+    ModuleCollectionPtr early = engine->modules();
+    const ModuleListPtr first = early->snapshot();
+    ASSERT_EQ(first->size(), 1u);
+    EXPECT_EQ(early->snapshot(), first);  // nothing changed: the same list, no enumeration
+    EXPECT_EQ(engine->modules()->snapshot(), first);
+
+    engine->modules()->add(u"One")->addCode(u"Sub Here()\r\n Rec.Note \"one\"\r\nEnd Sub");
+    const ModuleListPtr added = early->snapshot();
+    ASSERT_NE(added, first);
+    ASSERT_EQ(added->size(), 2u);
+    EXPECT_EQ((*added)[0], (*first)[0]);  // the wrapper of an unchanged module is kept
+    EXPECT_EQ((*added)[1]->name(), u"One");
+    EXPECT_EQ(early->snapshot(), added);
+    EXPECT_EQ(early->enumerate(), *added);
+    ScriptArguments none;
+    EXPECT_TRUE((*added)[1]->tryRun(u"Here", none));
+
+    // Reset drops the added module; a collection object from before it sees that too.
+    engine->reset();
+    const ModuleListPtr afterReset = early->snapshot();
+    EXPECT_EQ(afterReset->size(), engine->modules()->enumerate().size());
+    EXPECT_EQ(engine->modules()->snapshot()->size(), afterReset->size());
+    engine->modules()->add(u"Two");
+    EXPECT_EQ(engine->modules()->snapshot()->size(), afterReset->size() + 1);
+
+    engine->setLanguage(u"JScript");
+    const ModuleListPtr afterLanguage = engine->modules()->snapshot();
+    EXPECT_EQ(afterLanguage->size(), engine->modules()->enumerate().size());
+    std::vector<Text> names;
+    for (const ScriptModulePtr& module : *afterLanguage) names.push_back(module->name());
+    EXPECT_EQ(names.front(), u"Global");
+}
+
 TEST_F(WinPlatformEngine, ErrorLeftUnclearedIsNotReportedAgainByALaterFailure) {
     prepare("VBScript");
     engine->connectErrorEvent([this] { ++reports; });  // a handler that does not clear

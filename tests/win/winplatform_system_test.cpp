@@ -68,6 +68,32 @@ TEST_F(WinPlatformRegistry, NeverWritesPastTheBuffer) {
     registry.closeKey(key);
 }
 
+// The start-up reader keeps the key open and relies on this: a query on a handle whose key was
+// deleted fails, also once a key of the same path exists again, and a fresh open finds the
+// new key's value.
+TEST_F(WinPlatformRegistry, AHeldKeyDeletedAndMadeAnewFailsItsQueriesAndReopens) {
+    RegistryKey held = 0;
+    ASSERT_EQ(registry.openKey(kHkeyCurrentUser, kTestKey, held), kErrorSuccess);
+    ASSERT_EQ(RegDeleteTreeA(HKEY_CURRENT_USER, kTestKey), ERROR_SUCCESS);
+    HKEY again = nullptr;
+    ASSERT_EQ(RegCreateKeyA(HKEY_CURRENT_USER, kTestKey, &again), ERROR_SUCCESS);
+    const char dir[] = "D:\\Anew";
+    RegSetValueExA(again, "PluginDir", 0, REG_SZ, reinterpret_cast<const BYTE*>(dir), sizeof dir);
+    RegCloseKey(again);
+
+    std::vector<std::uint8_t> data(2048, ' ');
+    std::uint32_t type = 0, size = 2048;
+    EXPECT_NE(registry.queryValue(held, "PluginDir", type, data, size), kErrorSuccess);
+    registry.closeKey(held);
+
+    RegistryKey fresh = 0;
+    ASSERT_EQ(registry.openKey(kHkeyCurrentUser, kTestKey, fresh), kErrorSuccess);
+    size = 2048;
+    ASSERT_EQ(registry.queryValue(fresh, "PluginDir", type, data, size), kErrorSuccess);
+    EXPECT_EQ(std::string(data.begin(), data.begin() + size - 1), "D:\\Anew");
+    registry.closeKey(fresh);
+}
+
 TEST_F(WinPlatformRegistry, MissingKeyOrValueFails) {
     RegistryKey key = 1234;
     EXPECT_NE(registry.openKey(kHkeyCurrentUser, "Software\\TessarinNoSuchKey", key), 0);
