@@ -195,11 +195,10 @@ class Driver {
                 break;
             case 1:
                 helper_.comCount = model_.comCount =
-                    counter(ModelTable<3>::kLimit, model_.commands.bound);
+                    counter(model_.commandLimit(), model_.commands.bound);
                 break;
             case 2:
-                helper_.tagCount = model_.tagCount =
-                    counter(ModelTable<2>::kLimit, model_.tags.bound);
+                helper_.tagCount = model_.tagCount = counter(model_.tagLimit(), model_.tags.bound);
                 break;
             case 3:
                 addCommand((op & 0x10) == 0);

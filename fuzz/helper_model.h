@@ -2,8 +2,8 @@
 // from the implementation: fixed 128-unit cells filled with spaces, NULs where never written,
 // an entry range 1..bound that a registration resizes to the counter (keeping the entries that
 // stay in range, losing the others for good), error 9 outside the range, counter overflow at
-// the largest 32-bit value, and the table's limit on entries (a resize beyond it is out of
-// memory).
+// the largest 32-bit value, and the limit both tables share (a resize that would take more
+// than the other table leaves of it is out of memory).
 #pragma once
 
 #include <array>
@@ -36,18 +36,22 @@ inline Text standardDescription(std::int32_t number) {
 
 template <std::size_t Fields>
 struct ModelTable {
-    // The most entries a table of this width may hold.
-    static constexpr std::int64_t kLimit =
-        static_cast<std::int64_t>(kMaxTableBytes / (Fields * kModelCell * sizeof(char16_t)));
+    static constexpr std::int64_t kEntryBytes = Fields * kModelCell * sizeof(char16_t);
     using Cells = std::array<std::optional<Text>, Fields>;
 
     std::int64_t bound = 1;
     std::map<std::int32_t, Cells> entries;  // only the written ones
 
+    std::int64_t bytes() const { return bound * kEntryBytes; }
+    // The most entries this table may hold while the other one takes `otherBytes`.
+    static std::int64_t limit(std::int64_t otherBytes) {
+        return (static_cast<std::int64_t>(kMaxTablesBytes) - otherBytes) / kEntryBytes;
+    }
+
     // The error number of a resize to 1..count, or 0 when it works.
-    std::int32_t resize(std::int32_t count) {
+    std::int32_t resize(std::int32_t count, std::int64_t otherBytes) {
         if (count < 1) return 9;
-        if (count > kLimit) return 7;
+        if (count > limit(otherBytes)) return 7;
         entries.erase(entries.upper_bound(count), entries.end());
         bound = count;
         return 0;
@@ -69,8 +73,8 @@ struct ModelTable {
     }
 };
 
-static_assert(ModelTable<3>::kLimit == FixedTable<3>::kMaxEntries);
-static_assert(ModelTable<2>::kLimit == FixedTable<2>::kMaxEntries);
+static_assert(ModelTable<3>::kEntryBytes == FixedTable<3>::kEntryBytes);
+static_assert(ModelTable<2>::kEntryBytes == FixedTable<2>::kEntryBytes);
 
 struct HelperModel {
     bool publishing = false;
@@ -79,11 +83,14 @@ struct HelperModel {
     ModelTable<3> commands;
     ModelTable<2> tags;
 
+    std::int64_t commandLimit() const { return ModelTable<3>::limit(tags.bytes()); }
+    std::int64_t tagLimit() const { return ModelTable<2>::limit(commands.bytes()); }
+
     // AddCommand: the text of the message box it shows, if it fails.
     std::optional<Text> addCommand(const Text& name, const Text& value, const Text& help) {
         if (!publishing) return std::nullopt;
         const std::int32_t count = comCount;
-        std::int32_t error = commands.resize(count);
+        std::int32_t error = commands.resize(count, tags.bytes());
         if (error == 0) {
             commands.store(0, count, name);
             commands.store(1, count, value);
@@ -102,7 +109,7 @@ struct HelperModel {
     std::int32_t addTag(const Text& name, const Text& value) {
         if (!publishing) return 0;
         const std::int32_t count = tagCount;
-        const std::int32_t error = tags.resize(count);
+        const std::int32_t error = tags.resize(count, commands.bytes());
         if (error != 0) return error;
         tags.store(0, count, name);
         tags.store(1, count, value);

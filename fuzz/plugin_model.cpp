@@ -278,9 +278,11 @@ bool PluginModel::initialize(std::uint8_t messenger) {
 
 // ---- publishing and dispatch -------------------------------------------------------------
 
+// The switch and the counts belong to the Helper held at each step, not the one held when
+// the call began: a script's box may restart the plug-in, which releases the Helper, and the
+// host then reads the fresh one.
 void PluginModel::getPublishInfo() {
     const Engines held = members_;
-    const std::shared_ptr<HelperModel> h = helper();
     const std::uint64_t started = session_;
     for (int slot = 0; slot < 4 && session_ == started; ++slot) {
         const EnginePtr& engine = held[slot];
@@ -289,18 +291,19 @@ void PluginModel::getPublishInfo() {
             const auto modules = engine->modules;
             for (const auto& module : modules) {
                 if (session_ != started) break;
-                h->publishing = true;
+                helper()->publishing = true;
                 std::vector<Text> none;
                 runProcedure(engine, module, kGetPublishInfo, none);
-                h->publishing = false;
+                helper()->publishing = false;
             }
         } else {
-            h->publishing = true;
+            helper()->publishing = true;
             std::vector<Text> none;
             if (engine) runProcedure(engine, engine->modules.front(), kGetPublishInfo, none);
-            h->publishing = false;
+            helper()->publishing = false;
         }
     }
+    const std::shared_ptr<HelperModel> h = helper();
     log.push_back("Pub 1 " + logText(u"Tessarin") + " " + std::to_string(h->comCount) + " " +
                   std::to_string(h->tagCount));
 }

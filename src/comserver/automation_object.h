@@ -8,6 +8,7 @@
 
 #include <atomic>
 
+#include "comserver/dispatch_record.h"
 #include "comserver/module.h"
 
 namespace tessarin::com {
@@ -68,6 +69,7 @@ class AutomationObject : public Interface, public ISupportErrorInfo {
     HRESULT STDMETHODCALLTYPE Invoke(DISPID member, REFIID iid, LCID, WORD flags,
                                      DISPPARAMS* params, VARIANT* result, EXCEPINFO* exception,
                                      UINT* argError) override {
+        if (HRESULT bad = checkDispatchRecord(params); FAILED(bad)) return bad;
         if (iid != IID_NULL) return DISP_E_UNKNOWNINTERFACE;
         if (!vtableInfo_) return E_UNEXPECTED;
         // Keep the object alive through a call that might drop the caller's last reference.

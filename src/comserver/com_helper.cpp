@@ -4,6 +4,7 @@
 
 #include "comserver/com_error.h"
 #include "comserver/com_text.h"
+#include "comserver/dispatch_record.h"
 
 namespace tessarin::com {
 namespace {
@@ -36,10 +37,10 @@ ComHelper::ComHelper(HelperServices services, std::shared_ptr<void> keepAlive)
 
 HRESULT ComHelper::Invoke(DISPID member, REFIID iid, LCID locale, WORD flags, DISPPARAMS* params,
                           VARIANT* result, EXCEPINFO* exception, UINT* argError) {
+    if (HRESULT bad = checkDispatchRecord(params); FAILED(bad)) return bad;
     using Base = AutomationObject<_Helper>;
-    if (!isIndexGetter(member) || !(flags & DISPATCH_METHOD) || !params || !params->rgvarg ||
-        params->cArgs != 1 || params->cNamedArgs != 0 ||
-        params->rgvarg[0].vt == (VT_BYREF | VT_I4)) {
+    if (!isIndexGetter(member) || !(flags & DISPATCH_METHOD) || params->cArgs != 1 ||
+        params->cNamedArgs != 0 || params->rgvarg[0].vt == (VT_BYREF | VT_I4)) {
         return Base::Invoke(member, iid, locale, flags, params, result, exception, argError);
     }
     // Read the number out of whatever the caller passed into a private copy, and hand the

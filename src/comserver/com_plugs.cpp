@@ -6,6 +6,7 @@
 
 #include "comserver/com_error.h"
 #include "comserver/com_text.h"
+#include "comserver/dispatch_record.h"
 #include "comserver/host_arguments.h"
 #include "comserver/module.h"
 #include "platform/failure.h"
@@ -109,6 +110,7 @@ bool ComPlugs::invokeDeclared(DISPID member, REFIID iid, WORD flags, DISPPARAMS*
 
 HRESULT ComPlugs::Invoke(DISPID member, REFIID iid, LCID locale, WORD flags, DISPPARAMS* params,
                          VARIANT* result, EXCEPINFO* exception, UINT* argError) {
+    if (HRESULT bad = checkDispatchRecord(params); FAILED(bad)) return bad;
     if (HRESULT hr = S_OK; invokeDeclared(member, iid, flags, params, result, exception, &hr))
         return hr;
     if (!(flags & DISPATCH_METHOD))

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "comserver/automation_object.h"
+#include "comserver/dispatch_record.h"
 #include "scriptobjects/command_tag_cls.h"
 #include "scriptobjects/rnotify_cls.h"
 #include "tessarin_h.h"
@@ -19,11 +20,12 @@ class ReplyObject : public AutomationObject<Interface> {
     HRESULT STDMETHODCALLTYPE Invoke(DISPID member, REFIID iid, LCID locale, WORD flags,
                                      DISPPARAMS* params, VARIANT* result, EXCEPINFO* exception,
                                      UINT* argError) override {
+        if (HRESULT bad = checkDispatchRecord(params); FAILED(bad)) return bad;
         VARIANT text;
         VariantInit(&text);
         DISPPARAMS local{};
         DISPPARAMS* used = params;
-        if ((flags & DISPATCH_PROPERTYPUT) && params && params->cArgs == 1 && params->rgvarg) {
+        if ((flags & DISPATCH_PROPERTYPUT) && params->cArgs == 1) {
             VARIANT plain;
             VariantInit(&plain);
             if (SUCCEEDED(VariantCopyInd(&plain, &params->rgvarg[0])) && V_VT(&plain) == VT_BOOL &&

@@ -20,10 +20,16 @@ namespace tessarin {
 
 inline constexpr std::size_t kCellUnits = 128;
 
-// Upper limit for the cells of one table. Far beyond any real use (hundreds of thousands of
-// entries), and it keeps a script that sets a counter to a huge number from driving the host
-// process into exhausting its address space: such a resize fails as out of memory.
-inline constexpr std::size_t kMaxTableBytes = std::size_t{256} * 1024 * 1024;
+// Upper limit for the cells of the command and the tag table together: 128 MiB. The plug-in
+// lives in the messenger's 32-bit process, whose 2 GB of address space the messenger, its other
+// add-ons and the script engines share; a sixteenth of it is as much as the tables may take, so
+// a script that sets a counter to a huge number gets an out-of-memory failure instead of
+// starving the host. It is still far beyond any real use: a command entry takes 768 bytes and
+// a tag entry 512, so 100,000 commands (76.8 MB) and 100,000 tags (51.2 MB) fit together
+// (122.1 MiB). Entries are allocated in chunks of 32 (24 KiB or 16 KiB each), so reaching the
+// limit needs no large contiguous block, and the chunk rounding adds less than one chunk per
+// table.
+inline constexpr std::size_t kMaxTablesBytes = std::size_t{128} * 1024 * 1024;
 
 template <std::size_t Fields>
 class FixedTable {
@@ -31,8 +37,7 @@ class FixedTable {
     using Cell = std::array<char16_t, kCellUnits>;
     using Entry = std::array<Cell, Fields>;
 
-    static constexpr std::int64_t kMaxEntries =
-        static_cast<std::int64_t>(kMaxTableBytes / sizeof(Entry));
+    static constexpr std::size_t kEntryBytes = sizeof(Entry);
 
     FixedTable() { resizeStorage(1); }
 
@@ -41,11 +46,15 @@ class FixedTable {
         return static_cast<std::int32_t>(Fields) - 1;
     }
 
-    // Entries 1..bound afterwards. A bound below 1 cannot form a range (subscript out of range);
-    // one the table cannot hold is out of memory. On failure the table is unchanged.
-    void resize(std::int32_t bound) {
+    // The bytes of cells the entry range takes.
+    std::size_t bytes() const { return size_ * kEntryBytes; }
+
+    // Entries 1..bound afterwards, whose cells may take at most `room` bytes. A bound below 1
+    // cannot form a range (subscript out of range); one beyond the room, or one the process
+    // cannot allocate, is out of memory. On failure the table is unchanged.
+    void resize(std::int32_t bound, std::size_t room) {
         if (bound < 1) throw subscriptOutOfRange();
-        if (bound > kMaxEntries) throw outOfMemory();
+        if (static_cast<std::uint64_t>(bound) * kEntryBytes > room) throw outOfMemory();
         try {
             resizeStorage(static_cast<std::size_t>(bound));
         } catch (const std::bad_alloc&) {

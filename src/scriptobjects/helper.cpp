@@ -20,9 +20,16 @@ std::int32_t nextCount(std::int32_t count) {
 }
 }  // namespace
 
+// Both tables share one limit: each may grow into what the other leaves of it.
+static_assert(100'000 * FixedTable<3>::kEntryBytes + 100'000 * FixedTable<2>::kEntryBytes <=
+                  kMaxTablesBytes,
+              "100,000 commands and 100,000 tags must fit together");
 struct Helper::Tables {
     FixedTable<3> commands;  // name, value, help
     FixedTable<2> tags;      // name, value
+
+    std::size_t roomForCommands() const { return kMaxTablesBytes - tags.bytes(); }
+    std::size_t roomForTags() const { return kMaxTablesBytes - commands.bytes(); }
 };
 
 Helper::Helper(HelperServices services) : services_(services), tables_(nullptr) {
@@ -71,7 +78,7 @@ void Helper::AddCommand(const Text& commandName, const Text& commandValue,
     if (!publishing) return;
     try {
         auto& table = tables_->commands;
-        table.resize(comCount);
+        table.resize(comCount, tables_->roomForCommands());
         table.store(kNameField, comCount, commandName);
         table.store(kValueField, comCount, commandValue);
         table.store(kHelpField, comCount, commandHelp);
@@ -88,7 +95,7 @@ void Helper::AddCommand(const Text& commandName, const Text& commandValue,
 void Helper::AddTag(const Text& tagName, const Text& tagValue) {
     if (!publishing) return;
     auto& table = tables_->tags;
-    table.resize(tagCount);
+    table.resize(tagCount, tables_->roomForTags());
     table.store(kNameField, tagCount, tagName);
     table.store(kValueField, tagCount, tagValue);
     tagCount = nextCount(tagCount);

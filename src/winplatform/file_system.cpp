@@ -2,6 +2,7 @@
 
 #include <climits>
 
+#include "winplatform/folder_listing.h"
 #include "winplatform/system_services.h"
 
 namespace tessarin::win {
@@ -28,7 +29,6 @@ class ScopedHandle {
     HANDLE h_;
 };
 
-using FindHandle = ScopedHandle<FindClose>;
 using FileHandle = ScopedHandle<CloseHandle>;
 
 constexpr std::int32_t kErrPathFileAccess = 75;
@@ -47,26 +47,15 @@ Failure readFailure(const Text& path) {
 }  // namespace
 
 std::vector<Text> SystemFileSystem::list(const Text& pattern) {
-    std::vector<Text> names;
-    if (pattern.empty() || pattern.size() >= MAX_PATH || pattern.find(u'\0') != Text::npos)
-        return names;
-    WIN32_FIND_DATAW entry{};
-    FindHandle find(FindFirstFileW(wide(pattern), &entry));
-    if (find.get() == INVALID_HANDLE_VALUE) return names;
-    constexpr DWORD kLeftOut =
-        FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
-    do {
-        if (entry.dwFileAttributes & kLeftOut) continue;
-        names.emplace_back(reinterpret_cast<const char16_t*>(entry.cFileName));
-    } while (FindNextFileW(find.get(), &entry));
-    return names;
+    return listFolder(pattern);
 }
 
 std::vector<std::uint8_t> SystemFileSystem::readAll(const Text& path) {
     if (path.empty() || path.find(u'\0') != Text::npos)
         throw Failure(kErrFileNotFound, u"File not found: " + path);
-    FileHandle file(CreateFileW(wide(path), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    FileHandle file(CreateFileW(wide(extendedLengthPath(path)), GENERIC_READ,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, nullptr));
     if (file.get() == INVALID_HANDLE_VALUE) throw openFailure(GetLastError(), path);
 
     LARGE_INTEGER size{};

@@ -83,8 +83,14 @@ void FakeFileSystem::failReadOf(const Text& path) {
     if (Entry* entry = find(path)) entry->failRead = true;
 }
 
+void FakeFileSystem::failListingOf(const Text& pattern) {
+    failingListing_ = normalized(pattern);
+}
+
 std::vector<Text> FakeFileSystem::list(const Text& pattern) {
     listings.push_back(pattern);
+    if (!failingListing_.empty() && normalized(pattern) == failingListing_)
+        throw Failure(75, u"Path/File access error: " + pattern);
     auto [folder, namePattern] = splitPath(pattern);
     std::vector<Text> names;
     for (const auto& entry : entries_) {

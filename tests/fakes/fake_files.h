@@ -25,6 +25,9 @@ class FakeFileSystem : public FileSystem {
     void remove(const Text& path);
     // The next reads of this path fail as for a file removed after it was listed.
     void failReadOf(const Text& path);
+    // From now on, listings of this pattern (and of no other) fail as for a folder the system
+    // cannot list, for example one it denies access to.
+    void failListingOf(const Text& pattern);
 
     std::vector<Text> list(const Text& pattern) override;
     std::vector<std::uint8_t> readAll(const Text& path) override;
@@ -51,6 +54,7 @@ class FakeFileSystem : public FileSystem {
     Entry* find(const Text& path);
 
     std::vector<Entry> entries_;
+    Text failingListing_;  // normalized; empty for none
 };
 
 }  // namespace tessarin::fakes

@@ -248,6 +248,49 @@ TEST_F(HelperRegistryTest, HugeCounterFailsAsOutOfMemoryAndKeepsState) {
     EXPECT_EQ(helper.GetTagName(1), kUnwritten);
 }
 
+// Both tables together hold at most 128 MiB of cells: 768 bytes per command, 512 per tag. With
+// 100,000 tags (51,200,000 bytes) the commands have 83,017,728 bytes left: 108,096 entries.
+TEST_F(HelperRegistryTest, BothTablesShareOneLimit) {
+    constexpr std::int32_t kTags = 100'000;
+    constexpr std::int32_t kCommands = 108'096;
+    helper.publishing = true;
+    helper.tagCount = kTags;
+    helper.AddTag(u"(last)", u"v");
+    ASSERT_EQ(helper.tagCount, kTags + 1);
+
+    // One command past the edge fails as out of memory and leaves the table as it was.
+    helper.comCount = kCommands + 1;
+    helper.AddCommand(u"/over", u"v", u"h");
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].text, u"addcommand: Out of memory\r\nComcount" +
+                                       decimalText(kCommands + 1) + u"\r\nUBound2");
+    EXPECT_EQ(helper.comCount, kCommands + 1);
+    EXPECT_EQ(failureOf([&] { helper.GetCommandName(2); }), kErrSubscriptOutOfRange);
+
+    // Exactly at the edge works.
+    boxes.shown.clear();
+    helper.comCount = kCommands;
+    helper.AddCommand(u"/edge", u"v", u"h");
+    EXPECT_TRUE(boxes.shown.empty());
+    EXPECT_EQ(helper.comCount, kCommands + 1);
+    EXPECT_EQ(helper.GetCommandName(kCommands), u"/edge");
+
+    // Now the tags have no room for one more entry.
+    EXPECT_EQ(failureOf([&] { helper.AddTag(u"(over)", u"v"); }), kErrOutOfMemory);
+    EXPECT_EQ(helper.tagCount, kTags + 1);
+    EXPECT_EQ(helper.GetTagName(kTags), u"(last)");
+    EXPECT_EQ(failureOf([&] { helper.GetTagName(kTags + 1); }), kErrSubscriptOutOfRange);
+
+    // Shrinking the tags by two entries (1,024 bytes) makes room for one command (768).
+    helper.tagCount = kTags - 2;
+    helper.AddTag(u"(shrunk)", u"v");
+    EXPECT_EQ(helper.tagCount, kTags - 1);
+    helper.AddCommand(u"/after", u"v", u"h");
+    EXPECT_TRUE(boxes.shown.empty());
+    EXPECT_EQ(helper.GetCommandName(kCommands + 1), u"/after");
+    EXPECT_EQ(helper.comCount, kCommands + 2);
+}
+
 TEST_F(HelperRegistryTest, AFailingBoxReachesTheScript) {
     helper.comCount = 0;
     helper.publishing = true;

@@ -80,6 +80,31 @@ TEST_F(PluginTest, UnreadableFileUsesNoNumberAndEndsStartUp) {
     EXPECT_EQ(files.listings.size(), 1u);  // nothing of JScript or later
 }
 
+// A folder the system cannot list is no empty folder: start-up ends as for an unreadable file.
+TEST_F(PluginTest, AListingThatFailsEndsStartUp) {
+    const struct {
+        const char16_t* pattern;
+        std::size_t listings;  // made before the failing one ended start-up
+    } cases[] = {{u"\\jscripts\\*.js*", 2}, {u"\\perlscripts\\*.pl", 3}};
+    script(u"vbscripts\\a.vbs", "x");
+    script(u"python\\a.py", "y");
+    int round = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(asciiOnly(c.pattern));
+        boxes.shown.clear();
+        files.listings.clear();
+        files.failListingOf(kDir + c.pattern);
+        EXPECT_FALSE(initialize());
+        ASSERT_EQ(boxes.shown.size(), 1u);
+        EXPECT_EQ(boxes.shown[0].text, u"Error: Path/File access error: " + kDir + c.pattern);
+        EXPECT_EQ(boxes.shown[0].title, u"Tessarin");
+        EXPECT_EQ(files.listings.size(), c.listings);
+        EXPECT_EQ(moduleNames(engine(0, round)).size(), 2u);  // what was loaded before stays
+        EXPECT_TRUE(loadingCalls(engine(3, round)).empty());  // nothing after it
+        ++round;
+    }
+}
+
 TEST_F(PluginTest, PerlScriptAndPythonLoadOnlyTheirFirstFileIntoTheGlobalCode) {
     script(u"perlscripts\\one.pl", "p1");
     script(u"perlscripts\\two.pl", "p2");

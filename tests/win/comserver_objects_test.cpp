@@ -18,12 +18,14 @@
 #include "hostdriver/plugin_driver.h"
 #include "hostdriver/stand_in_objects.h"
 #include "hostdriver/variant.h"
+#include "object_collector.h"
 #include "tessarin_h.h"
 
 namespace {
 
 using Microsoft::WRL::ComPtr;
 using namespace tessarin::hostdriver;
+using tessarin::e2e::Collector;
 
 std::wstring environmentPath(const wchar_t* name) {
     wchar_t buffer[2048];
@@ -31,81 +33,6 @@ std::wstring environmentPath(const wchar_t* name) {
     if (length == 0 || length >= 2048) return std::wstring();
     return winePathOf(std::wstring(buffer, length));
 }
-
-// The messenger as these tests need it: it offers the messenger interface, and a script can
-// hand it objects ("Take") and values ("Report").
-class Collector final : public IDispatch {
-  public:
-    static ComPtr<Collector> make() {
-        ComPtr<Collector> out;
-        out.Attach(new Collector());
-        return out;
-    }
-
-    std::vector<ComPtr<IDispatch>> taken;
-    std::vector<std::vector<Variant>> reports;
-    std::function<void()> onReport;  // runs inside the script's call, as a nested host call
-
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-        if (!out) return E_POINTER;
-        if (iid == IID_IUnknown || iid == IID_IDispatch || iid == kMessengerIid) {
-            *out = static_cast<IDispatch*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *out = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return ++refs_; }
-    ULONG STDMETHODCALLTYPE Release() override {
-        ULONG left = --refs_;
-        if (left == 0) delete this;
-        return left;
-    }
-    HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* count) override {
-        *count = 0;
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID,
-                                            DISPID* ids) override {
-        for (UINT i = 0; i < count; ++i) ids[i] = DISPID_UNKNOWN;
-        if (count == 0) return DISP_E_UNKNOWNNAME;
-        if (_wcsicmp(names[0], L"Take") == 0) {
-            ids[0] = 1;
-        } else if (_wcsicmp(names[0], L"Report") == 0) {
-            ids[0] = 2;
-        } else {
-            return DISP_E_UNKNOWNNAME;
-        }
-        return count == 1 ? S_OK : DISP_E_UNKNOWNNAME;
-    }
-    HRESULT STDMETHODCALLTYPE Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* params,
-                                     VARIANT* result, EXCEPINFO*, UINT*) override {
-        if (result) VariantInit(result);
-        std::vector<Variant> args(params->cArgs);
-        for (UINT i = 0; i < params->cArgs; ++i) {
-            VariantCopyInd(args[i].get(), &params->rgvarg[params->cArgs - 1 - i]);
-        }
-        if (id == 1) {
-            for (auto& arg : args) {
-                if (arg.type() == VT_DISPATCH) taken.emplace_back(arg.raw().pdispVal);
-            }
-            return S_OK;
-        }
-        if (id == 2) {
-            reports.push_back(std::move(args));
-            if (onReport) onReport();
-            return S_OK;
-        }
-        return DISP_E_MEMBERNOTFOUND;
-    }
-
-  private:
-    Collector() = default;
-    ~Collector() = default;
-    ULONG refs_ = 1;
-};
 
 const char kScript[] =
     "MSN.Take Helper, CommandInfo, RNotify\r\n"

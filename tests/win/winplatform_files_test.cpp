@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "long_paths.h"
+#include "winplatform/folder_listing.h"
 #include "winplatform/system_services.h"
 
 namespace tessarin::win {
@@ -52,22 +54,7 @@ class WinPlatformFiles : public ::testing::Test {
     }
 
     static void removeTree(const Text& folder) {
-        WIN32_FIND_DATAW entry;
-        HANDLE find = FindFirstFileW(wide(folder + u"\\*"), &entry);
-        if (find != INVALID_HANDLE_VALUE) {
-            do {
-                Text name(reinterpret_cast<const char16_t*>(entry.cFileName));
-                if (name == u"." || name == u"..") continue;
-                Text path = folder + u"\\" + name;
-                SetFileAttributesW(wide(path), FILE_ATTRIBUTE_NORMAL);
-                if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-                    removeTree(path);
-                else
-                    DeleteFileW(wide(path));
-            } while (FindNextFileW(find, &entry));
-            FindClose(find);
-        }
-        RemoveDirectoryW(wide(folder));
+        testfiles::removeTree(std::wstring(folder.begin(), folder.end()));
     }
 
     static std::vector<Text> sorted(std::vector<Text> names) {
@@ -96,12 +83,95 @@ TEST_F(WinPlatformFiles, ListingKeepsPlainFilesMatchingTheWildcard) {
     EXPECT_EQ(files.list(dir + u"\\*.pl"), std::vector<Text>{});
 }
 
-TEST_F(WinPlatformFiles, MissingFolderOrOverlongPatternListsNothing) {
+TEST_F(WinPlatformFiles, MissingFolderOrImpossibleNameListsNothing) {
     EXPECT_TRUE(files.list(dir + u"\\nothere\\*.vbs*").empty());
     write(u"a.vbs", "x");
-    EXPECT_TRUE(files.list(dir + Text(300, u'\\') + u"*.vbs*").empty());
+    EXPECT_TRUE(files.list(dir + u"\\a.vbs\\*.vbs*").empty());  // a file is no folder
     EXPECT_TRUE(files.list(dir + u"\\" + Text(400, u'a') + u"\\*.vbs*").empty());
     EXPECT_TRUE(files.list(Text()).empty());
+    // Repeated separators count as one, also when they make the pattern longer than MAX_PATH.
+    EXPECT_EQ(files.list(dir + Text(300, u'\\') + u"*.vbs*"), std::vector<Text>{u"a.vbs"});
+}
+
+TEST_F(WinPlatformFiles, PathsLongerThanMaxPathListAndRead) {
+    const std::wstring wideDir(dir.begin(), dir.end());
+    const std::wstring folder = testfiles::pathOfLength(wideDir, 400);
+    ASSERT_EQ(folder.size(), 400u);
+    ASSERT_TRUE(testfiles::makeFolders(folder)) << GetLastError();
+    ASSERT_TRUE(testfiles::writeFile(folder + L"\\long.vbs", "long"));
+    const Text longFolder(folder.begin(), folder.end());
+
+    EXPECT_EQ(files.list(longFolder + u"\\*.vbs*"), std::vector<Text>{u"long.vbs"});
+    const std::vector<std::uint8_t> bytes = files.readAll(longFolder + u"\\long.vbs");
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "long");
+    EXPECT_TRUE(files.list(longFolder + u"\\nothere\\*.vbs*").empty());
+    try {
+        files.readAll(longFolder + u"\\gone.vbs");
+        FAIL() << "no failure";
+    } catch (const Failure& failure) {
+        EXPECT_EQ(failure.number(), kErrFileNotFound);
+        EXPECT_NE(failure.description().find(longFolder), Text::npos);
+    }
+}
+
+// Stands in for FindFirstFileW and FindNextFileW as Windows documents them: a failure returns
+// INVALID_HANDLE_VALUE or FALSE and sets the thread's last error; the end of a listing is
+// FALSE with ERROR_NO_MORE_FILES.
+struct FakeFind {
+    static inline DWORD firstError = 0;  // 0: the listing starts with one entry
+    static inline DWORD nextError = ERROR_NO_MORE_FILES;
+    static inline int open = 0;
+
+    static HANDLE WINAPI first(LPCWSTR, LPWIN32_FIND_DATAW entry) {
+        if (firstError != 0) {
+            SetLastError(firstError);
+            return INVALID_HANDLE_VALUE;
+        }
+        *entry = WIN32_FIND_DATAW{};
+        entry->dwFileAttributes = FILE_ATTRIBUTE_NORMAL;
+        lstrcpyW(entry->cFileName, L"a.vbs");
+        ++open;
+        return reinterpret_cast<HANDLE>(0x1234);
+    }
+    static BOOL WINAPI next(HANDLE, LPWIN32_FIND_DATAW) {
+        SetLastError(nextError);
+        return FALSE;
+    }
+    static BOOL WINAPI close(HANDLE) {
+        --open;
+        return TRUE;
+    }
+};
+
+TEST(WinPlatformListing, OnlyANonexistentFolderOrMatchListsNothingAndAnyOtherFailureFails) {
+    const FindCalls fake = {FakeFind::first, FakeFind::next, FakeFind::close};
+    const Text pattern = u"C:\\Plug\\vbscripts\\*.vbs*";
+    for (DWORD error :
+         {ERROR_FILE_NOT_FOUND, ERROR_PATH_NOT_FOUND, ERROR_NO_MORE_FILES, ERROR_DIRECTORY,
+          ERROR_INVALID_NAME, ERROR_FILENAME_EXCED_RANGE, ERROR_BAD_NETPATH, ERROR_BAD_NET_NAME}) {
+        FakeFind::firstError = error;
+        EXPECT_TRUE(listFolder(pattern, fake).empty()) << error;
+    }
+    for (DWORD error : {ERROR_ACCESS_DENIED, ERROR_NOT_READY, ERROR_SHARING_VIOLATION,
+                        ERROR_NETNAME_DELETED, ERROR_NOT_ENOUGH_MEMORY, ERROR_GEN_FAILURE}) {
+        FakeFind::firstError = error;
+        try {
+            listFolder(pattern, fake);
+            ADD_FAILURE() << "no failure for error " << error;
+        } catch (const Failure& failure) {
+            EXPECT_EQ(failure.number(), 75) << error;
+            EXPECT_NE(failure.description().find(pattern), Text::npos) << error;
+        }
+    }
+
+    // A listing cut short part-way fails too, and closes its handle.
+    FakeFind::firstError = 0;
+    FakeFind::nextError = ERROR_NETNAME_DELETED;
+    EXPECT_THROW(listFolder(pattern, fake), Failure);
+    EXPECT_EQ(FakeFind::open, 0);
+    FakeFind::nextError = ERROR_NO_MORE_FILES;
+    EXPECT_EQ(listFolder(pattern, fake), std::vector<Text>{u"a.vbs"});
+    EXPECT_EQ(FakeFind::open, 0);
 }
 
 TEST_F(WinPlatformFiles, ReadAllGivesEveryByte) {
