@@ -1,6 +1,7 @@
 // The engine contract's cases, for VBScript and JScript; see engine_contract.h.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "contract/engine_contract.h"
@@ -46,6 +47,10 @@ const Language kLanguages[] = {
     {"VBScript", u"Microsoft VBScript compilation error", 1234, u"my source"},
     {"JScript", u"Microsoft JScript compilation error", 1234, u"Microsoft JScript runtime error"},
 };
+
+void PrintTo(const Language& language, std::ostream* out) {
+    *out << language.name;
+}
 
 // What the error object held when the Error handler ran.
 struct Report {
