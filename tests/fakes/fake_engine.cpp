@@ -121,7 +121,8 @@ std::map<Text, FakeDialect> standardLanguages() {
     return {
         {u"vbscript",
          {u"Microsoft VBScript compilation error", u"Microsoft VBScript runtime error"}},
-        {u"jscript", {u"Microsoft JScript compilation error", u"Microsoft JScript runtime error"}},
+        {u"jscript",
+         {u"Microsoft JScript compilation error", u"Microsoft JScript runtime error", true}},
         {u"perlscript", {u"PerlScript compilation error", u"PerlScript runtime error"}},
         {u"python", {u"Python compilation error", u"Python runtime error"}},
     };
@@ -365,9 +366,15 @@ void FakeEngineCore::run(const std::shared_ptr<FakeModuleState>& module, const T
     operation(call, [&] {
         requireLanguage();
         auto it = target->procedures.find(procedure);
-        if (it == target->procedures.end()) throw controlFailure(-2147352570, u"Unknown name.");
+        if (it == target->procedures.end())
+            throw controlFailure(438, u"Object doesn't support this property or method");
         const FakeProcedure copy = it->second;  // the module may be reset while it runs
-        runProcedure(copy, procedure, target, arguments);
+        if (dialect_.argumentsByValue) {
+            ScriptArguments copies = arguments;
+            runProcedure(copy, procedure, target, copies);
+        } else {
+            runProcedure(copy, procedure, target, arguments);
+        }
     });
 }
 

@@ -12,7 +12,8 @@
 //     factory.library->defineSyntaxError(u"broken");
 //
 // A procedure gets a FakeRun: the objects the engine was given by name, its arguments (by
-// reference: what it writes there the caller sees), and raise() for a script run-time error.
+// reference: what it writes there the caller sees, except in a language that passes them by
+// value, as JScript does), and raise() for a script run-time error.
 // A Failure thrown by the procedure (a Helper method failing, say) becomes a run-time error
 // of the script, as it would in a real engine; any other exception passes through unchanged.
 //
@@ -20,6 +21,7 @@
 // `eventsRefused` the engine instead calls the handler itself right after every failing call
 // whose error object then holds an error, as the platform's engine does where the control
 // refuses the event connection. A missing procedure fails with the error object left alone.
+// tests/contract holds what the fake and the real control must both do.
 #pragma once
 
 #include <cstdint>
@@ -45,6 +47,8 @@ class FakeEngineCore;
 struct FakeDialect {
     Text compileSource;  // e.g. "Microsoft VBScript compilation error"
     Text runtimeSource;  // e.g. "Microsoft VBScript runtime error"
+    // A procedure gets copies of the arguments: what it writes there the caller never sees.
+    bool argumentsByValue = false;
 };
 
 // The default languages: "vbscript", "jscript", "perlscript", "python" (keys lower case).
