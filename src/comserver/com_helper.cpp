@@ -5,6 +5,7 @@
 #include "comserver/com_error.h"
 #include "comserver/com_text.h"
 #include "comserver/dispatch_record.h"
+#include "wincom/com_ids.h"
 
 namespace tessarin::com {
 namespace {
@@ -26,10 +27,6 @@ HRESULT getLong(std::int32_t field, LONG* value) {
     return S_OK;
 }
 
-bool isIndexGetter(DISPID member) {
-    return member >= 0x60030002 && member <= 0x60030006;
-}
-
 }  // namespace
 
 ComHelper::ComHelper(HelperServices services, std::shared_ptr<void> keepAlive)
@@ -39,7 +36,7 @@ HRESULT ComHelper::Invoke(DISPID member, REFIID iid, LCID locale, WORD flags, DI
                           VARIANT* result, EXCEPINFO* exception, UINT* argError) {
     if (HRESULT bad = checkDispatchRecord(params); FAILED(bad)) return bad;
     using Base = AutomationObject<_Helper>;
-    if (!isIndexGetter(member) || !(flags & DISPATCH_METHOD) || params->cArgs != 1 ||
+    if (!ids::helper::isIndexGetter(member) || !(flags & DISPATCH_METHOD) || params->cArgs != 1 ||
         params->cNamedArgs != 0 || params->rgvarg[0].vt == (VT_BYREF | VT_I4)) {
         return Base::Invoke(member, iid, locale, flags, params, result, exception, argError);
     }

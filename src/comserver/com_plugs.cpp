@@ -10,6 +10,7 @@
 #include "comserver/host_arguments.h"
 #include "comserver/module.h"
 #include "platform/failure.h"
+#include "wincom/com_ids.h"
 #include "winplatform/dispatch_source.h"
 
 namespace tessarin::com {
@@ -39,9 +40,9 @@ namespace {
 
 // The dispatch methods' parameters as the type library declares them, last first as the
 // dispatch arguments come: strings by value, the window, and the string [in, out].
-constexpr DISPID kParseCommand = 0x60030004;
-constexpr DISPID kParseTag = 0x60030005;
-constexpr DISPID kReceiveNotify = 0x6003000A;
+using ids::clsPlugs::kParseCommand;
+using ids::clsPlugs::kParseTag;
+using ids::clsPlugs::kReceiveNotify;
 
 bool isText(const VARIANT& arg) {
     return V_VT(&arg) == VT_BSTR;

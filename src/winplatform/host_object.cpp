@@ -3,15 +3,12 @@
 
 #include <wrl/client.h>
 
+#include "wincom/com_ids.h"
 #include "winplatform/dispatch_source.h"
 
 namespace tessarin::win {
 
 namespace {
-
-// The messenger interface of the messenger client's automation library.
-constexpr IID kMessengerInterface = {
-    0xD50C3386, 0x0F89, 0x48F8, {0xB2, 0x04, 0x36, 0x04, 0x62, 0x9D, 0xEE, 0x10}};
 
 class WrappedHostObject final : public HostObject, public DispatchSource {
   public:
@@ -22,7 +19,8 @@ class WrappedHostObject final : public HostObject, public DispatchSource {
     ScriptObjectPtr messengerInterface() override {
         // The interface is dual, so what comes back is a dispatch interface too.
         void* found = nullptr;
-        if (FAILED(object_->QueryInterface(kMessengerInterface, &found)) || !found) return nullptr;
+        if (FAILED(object_->QueryInterface(ids::kMessengerInterface, &found)) || !found)
+            return nullptr;
         IDispatch* messenger = static_cast<IDispatch*>(found);
         HostObjectPtr wrapped;
         try {

@@ -122,10 +122,13 @@ TEST(HostDriver, MessengerStandInOffersTheMessengerInterfaceAndThePlainOneDoesNo
     auto plain = StandInObject::plain();
 
     IUnknown* found = nullptr;
-    ASSERT_EQ(messenger->QueryInterface(kMessengerIid, reinterpret_cast<void**>(&found)), S_OK);
+    ASSERT_EQ(messenger->QueryInterface(tessarin::ids::kMessengerInterface,
+                                        reinterpret_cast<void**>(&found)),
+              S_OK);
     found->Release();
-    EXPECT_EQ(plain->QueryInterface(kMessengerIid, reinterpret_cast<void**>(&found)),
-              E_NOINTERFACE);
+    EXPECT_EQ(
+        plain->QueryInterface(tessarin::ids::kMessengerInterface, reinterpret_cast<void**>(&found)),
+        E_NOINTERFACE);
 
     PluginDriver driver;
     driver.attach(messenger.Get());

@@ -30,7 +30,7 @@ class Collector final : public IDispatch {
 
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
         if (!out) return E_POINTER;
-        if (iid == IID_IUnknown || iid == IID_IDispatch || iid == hostdriver::kMessengerIid) {
+        if (iid == IID_IUnknown || iid == IID_IDispatch || iid == ids::kMessengerInterface) {
             *out = static_cast<IDispatch*>(this);
             AddRef();
             return S_OK;

@@ -59,7 +59,7 @@ void StandInObject::setProperty(const std::wstring& name, long number) {
 HRESULT StandInObject::QueryInterface(REFIID riid, void** object) {
     if (!object) return E_POINTER;
     if (riid == IID_IUnknown || riid == IID_IDispatch ||
-        (offersMessenger_ && riid == kMessengerIid)) {
+        (offersMessenger_ && riid == ids::kMessengerInterface)) {
         *object = static_cast<IDispatch*>(this);
         AddRef();
         return S_OK;

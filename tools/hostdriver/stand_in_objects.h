@@ -11,19 +11,17 @@
 #include <vector>
 
 #include "hostdriver/variant.h"
+#include "wincom/com_ids.h"
 
 namespace tessarin::hostdriver {
-
-// The messenger interface of the messenger client's automation library.
-inline constexpr IID kMessengerIid = {
-    0xD50C3386, 0x0F89, 0x48F8, {0xB2, 0x04, 0x36, 0x04, 0x62, 0x9D, 0xEE, 0x10}};
 
 // An IDispatch whose members are named read-only properties (DISPIDs 1, 2, ... in the order
 // they were first set). Optionally it also answers QueryInterface for one more IID with the
 // same pointer.
 class StandInObject final : public IDispatch {
   public:
-    // The messenger stand-in: offers kMessengerIid; MySigninName, MyFriendlyName, MyStatus set.
+    // The messenger stand-in: offers ids::kMessengerInterface; MySigninName, MyFriendlyName,
+    // MyStatus set.
     static Microsoft::WRL::ComPtr<StandInObject> messenger(
         const std::wstring& signinName = L"user@example.com",
         const std::wstring& friendlyName = L"Tessarin Host");
