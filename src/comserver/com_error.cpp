@@ -4,14 +4,6 @@
 
 namespace tessarin::com {
 
-HRESULT hresultOfErrorNumber(std::int32_t number) noexcept {
-    if (number >= 0 && number < 65536) {
-        return static_cast<HRESULT>(0x800A0000u | static_cast<std::uint32_t>(number));
-    }
-    if (number < 0) return static_cast<HRESULT>(number);
-    return E_FAIL;
-}
-
 HRESULT raiseError(REFIID iid, HRESULT hr, const Text& description, const Text& source) noexcept {
     // Best effort: without memory for the record the caller still gets the HRESULT.
     try {
@@ -34,8 +26,12 @@ HRESULT raiseError(REFIID iid, HRESULT hr, const Text& description, const Text& 
 }
 
 HRESULT raiseFailure(REFIID iid, const Failure& failure) noexcept {
-    return raiseError(iid, hresultOfErrorNumber(failure.number()), failure.description(),
+    return raiseError(iid, static_cast<HRESULT>(failure.hresult()), failure.description(),
                       failure.source());
+}
+
+Failure unreadableTypeLibrary(HRESULT hr) {
+    return Failure::ofHresult(hr, u"The type library of the plug-in cannot be read");
 }
 
 }  // namespace tessarin::com

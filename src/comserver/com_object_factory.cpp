@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "comserver/com_error.h"
 #include "comserver/com_helper.h"
 #include "comserver/com_reply_objects.h"
 #include "platform/failure.h"
@@ -16,8 +17,7 @@ std::shared_ptr<Portable> share(Object* object) {
     HRESULT hr = object->typeInfoResult();
     if (FAILED(hr)) {
         object->Release();
-        throw Failure(static_cast<std::int32_t>(hr),
-                      u"The type library of the plug-in cannot be read");
+        throw unreadableTypeLibrary(hr);
     }
     return std::shared_ptr<Portable>(object, [object](Portable*) { object->Release(); });
 }

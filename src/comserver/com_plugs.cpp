@@ -20,8 +20,7 @@ ComPlugs* ComPlugs::create() {
     HRESULT hr = plugs->typeInfoResult();
     if (FAILED(hr)) {
         plugs->Release();
-        throw Failure(static_cast<std::int32_t>(hr),
-                      u"The type library of the plug-in cannot be read");
+        throw unreadableTypeLibrary(hr);
     }
     return plugs;
 }

@@ -57,7 +57,7 @@ HMODULE moduleHandle() noexcept {
 std::wstring modulePath() {
     const Text path = win::moduleFilePath(g_module);
     if (path.empty())
-        throw Failure(E_FAIL, u"The path of the plug-in's module file cannot be read");
+        throw Failure::ofHresult(E_FAIL, u"The path of the plug-in's module file cannot be read");
     return std::wstring(path.begin(), path.end());
 }
 
@@ -97,7 +97,7 @@ HRESULT typeInfoOf(REFIID iid, bool vtableInterface, ITypeInfo** out) noexcept {
     } catch (const std::bad_alloc&) {
         return E_OUTOFMEMORY;
     } catch (const Failure& failure) {
-        return static_cast<HRESULT>(failure.number());
+        return static_cast<HRESULT>(failure.hresult());
     } catch (...) {
         return E_UNEXPECTED;
     }

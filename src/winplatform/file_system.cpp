@@ -31,17 +31,15 @@ class ScopedHandle {
 
 using FileHandle = ScopedHandle<CloseHandle>;
 
-constexpr std::int32_t kErrPathFileAccess = 75;
-
 Failure openFailure(DWORD error, const Text& path) {
     if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ||
         error == ERROR_INVALID_NAME || error == ERROR_BAD_NETPATH)
-        return Failure(kErrFileNotFound, u"File not found: " + path);
-    return Failure(kErrPathFileAccess, u"Path/File access error: " + path);
+        return runtimeFailure(kErrFileNotFound, path);
+    return runtimeFailure(kErrPathFileAccess, path);
 }
 
 Failure readFailure(const Text& path) {
-    return Failure(kErrPathFileAccess, u"Path/File access error: " + path);
+    return runtimeFailure(kErrPathFileAccess, path);
 }
 
 }  // namespace
@@ -52,7 +50,7 @@ std::vector<Text> SystemFileSystem::list(const Text& pattern) {
 
 std::vector<std::uint8_t> SystemFileSystem::readAll(const Text& path) {
     if (path.empty() || path.find(u'\0') != Text::npos)
-        throw Failure(kErrFileNotFound, u"File not found: " + path);
+        throw runtimeFailure(kErrFileNotFound, path);
     FileHandle file(CreateFileW(wide(extendedLengthPath(path)), GENERIC_READ,
                                 FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                                 FILE_ATTRIBUTE_NORMAL, nullptr));
