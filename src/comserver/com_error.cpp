@@ -2,24 +2,22 @@
 
 #include <string>
 
+#include "wincom/com_owners.h"
+
 namespace tessarin::com {
 
 HRESULT raiseError(REFIID iid, HRESULT hr, const Text& description, const Text& source) noexcept {
     // Best effort: without memory for the record the caller still gets the HRESULT.
     try {
-        ICreateErrorInfo* create = nullptr;
+        ComPtr<ICreateErrorInfo> create;
         if (FAILED(CreateErrorInfo(&create))) return hr;
         std::wstring desc(description.begin(), description.end());
         std::wstring src(source.begin(), source.end());
         create->SetGUID(iid);
         create->SetDescription(desc.data());
         create->SetSource(src.data());
-        IErrorInfo* info = nullptr;
-        if (SUCCEEDED(create->QueryInterface(IID_IErrorInfo, reinterpret_cast<void**>(&info)))) {
-            SetErrorInfo(0, info);
-            info->Release();
-        }
-        create->Release();
+        ComPtr<IErrorInfo> info;
+        if (SUCCEEDED(create.As(&info))) SetErrorInfo(0, info.Get());
     } catch (...) {
     }
     return hr;

@@ -6,6 +6,7 @@
 #include "comserver/com_text.h"
 #include "comserver/dispatch_record.h"
 #include "wincom/com_ids.h"
+#include "wincom/com_owners.h"
 
 namespace tessarin::com {
 namespace {
@@ -42,18 +43,17 @@ HRESULT ComHelper::Invoke(DISPID member, REFIID iid, LCID locale, WORD flags, DI
     }
     // Read the number out of whatever the caller passed into a private copy, and hand the
     // method a reference to that copy; nothing is ever written back to the caller's argument.
-    VARIANT plain;
-    VariantInit(&plain);
-    VARIANT number;
-    VariantInit(&number);
-    HRESULT converted = VariantCopyInd(&plain, &params->rgvarg[0]);
-    if (SUCCEEDED(converted)) converted = VariantChangeType(&number, &plain, 0, VT_I4);
-    VariantClear(&plain);
-    if (FAILED(converted)) {
-        VariantClear(&number);
-        return Base::Invoke(member, iid, locale, flags, params, result, exception, argError);
+    Variant number;
+    HRESULT converted;
+    {
+        Variant plain;
+        converted = VariantCopyInd(plain.get(), &params->rgvarg[0]);
+        if (SUCCEEDED(converted))
+            converted = VariantChangeType(number.get(), plain.get(), 0, VT_I4);
     }
-    LONG index = V_I4(&number);
+    if (FAILED(converted))
+        return Base::Invoke(member, iid, locale, flags, params, result, exception, argError);
+    LONG index = V_I4(number.get());
     VARIANT byReference;
     VariantInit(&byReference);
     V_VT(&byReference) = VT_BYREF | VT_I4;

@@ -11,18 +11,16 @@
 #include "comserver/module.h"
 #include "platform/failure.h"
 #include "wincom/com_ids.h"
+#include "wincom/com_owners.h"
 #include "winplatform/dispatch_source.h"
 
 namespace tessarin::com {
 
 ComPlugs* ComPlugs::create() {
-    auto* plugs = new ComPlugs();
+    ComPtr<ComPlugs> plugs = adopt(new ComPlugs());
     HRESULT hr = plugs->typeInfoResult();
-    if (FAILED(hr)) {
-        plugs->Release();
-        throw unreadableTypeLibrary(hr);
-    }
-    return plugs;
+    if (FAILED(hr)) throw unreadableTypeLibrary(hr);
+    return plugs.Detach();
 }
 
 ComPlugs::ComPlugs() : platform_(std::make_shared<win::WinPlatform>(moduleHandle())) {
@@ -58,13 +56,12 @@ bool isTextOut(const VARIANT& arg) {
 HRESULT asDispatchException(HRESULT failed, EXCEPINFO* exception) {
     if (exception) {
         *exception = EXCEPINFO{};
-        IErrorInfo* info = nullptr;
+        ComPtr<IErrorInfo> info;
         if (GetErrorInfo(0, &info) == S_OK && info) {
             info->GetDescription(&exception->bstrDescription);
             info->GetHelpFile(&exception->bstrHelpFile);
             info->GetSource(&exception->bstrSource);
             info->GetHelpContext(&exception->dwHelpContext);
-            info->Release();
         }
         exception->scode = failed;
     }
@@ -194,7 +191,7 @@ HRESULT ComPlugs::ParseCommand(BSTR sCommand, BSTR sCommandArg, IDispatch* oConv
     return guarded([&] {
         // The window is held for the call and released when it ends; nothing uses it, so the core
         // is given no wrapper of it.
-        const Microsoft::WRL::ComPtr<IDispatch> window = oConversationWnd;
+        const ComPtr<IDispatch> window = oConversationWnd;
         Text answer = toText(*sResult);
         bool claimed = plugs_->ParseCommand(toText(sCommand), toText(sCommandArg), nullptr, answer);
         replaceBstr(sResult, answer);
@@ -210,7 +207,7 @@ HRESULT ComPlugs::ParseTag(BSTR sTag, IDispatch* oConversationWnd, BSTR* sResult
     return guarded([&] {
         // The window is held for the call and released when it ends; nothing uses it, so the core
         // is given no wrapper of it.
-        const Microsoft::WRL::ComPtr<IDispatch> window = oConversationWnd;
+        const ComPtr<IDispatch> window = oConversationWnd;
         Text answer = toText(*sResult);
         bool claimed = plugs_->ParseTag(toText(sTag), nullptr, answer);
         replaceBstr(sResult, answer);
@@ -227,7 +224,7 @@ HRESULT ComPlugs::ReceiveNotify(BSTR sNotifyCode, BSTR sText, BSTR sContactName,
     return guarded([&] {
         // The window is held for the call and released when it ends; nothing uses it, so the core
         // is given no wrapper of it.
-        const Microsoft::WRL::ComPtr<IDispatch> window = oConversationWnd;
+        const ComPtr<IDispatch> window = oConversationWnd;
         Text answer = toText(*sTextToSend);
         bool claimed = plugs_->ReceiveNotify(toText(sNotifyCode), toText(sText),
                                              toText(sContactName), nullptr, answer);

@@ -7,12 +7,6 @@
 
 namespace tessarin::win {
 
-Bstr::Bstr(const Text& text) {
-    value_ = SysAllocStringLen(reinterpret_cast<const OLECHAR*>(text.data()),
-                               static_cast<UINT>(text.size()));
-    if (!value_) throw std::bad_alloc();
-}
-
 Text textOf(BSTR value) {
     if (!value) return Text();
     return Text(reinterpret_cast<const char16_t*>(value), SysStringLen(value));

@@ -261,7 +261,7 @@ TEST_F(ComServerObjects, HelperIndexGettersAcceptEveryNumberForm) {
             ASSERT_EQ(got.hr, S_OK) << got.describe();
             ASSERT_EQ(got.result.type(), VT_BSTR);
             // Entry 1 of a fresh table: never written, 128 NULs.
-            EXPECT_EQ(SysStringLen(got.result.raw().bstrVal), 128u);
+            EXPECT_EQ(SysStringLen(got.result.ref().bstrVal), 128u);
         }
     }
     // Nothing is written back into the caller's arguments.

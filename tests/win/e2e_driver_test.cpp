@@ -135,7 +135,7 @@ TEST(HostDriver, MessengerStandInOffersTheMessengerInterfaceAndThePlainOneDoesNo
     CallResult name = driver.call(L"mysigninname", Arguments{}, DISPATCH_PROPERTYGET);
     ASSERT_TRUE(name.ok()) << name.describe();
     ASSERT_EQ(name.result.type(), VT_BSTR);
-    EXPECT_STREQ(name.result.raw().bstrVal, L"me@example.com");
+    EXPECT_STREQ(name.result.ref().bstrVal, L"me@example.com");
     EXPECT_EQ(messenger->reads(), std::vector<std::wstring>{L"MySigninName"});
     // Read-only: a put finds no member.
     Arguments value;

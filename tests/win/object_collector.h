@@ -71,7 +71,7 @@ class Collector final : public IDispatch {
         }
         if (id == 1) {
             for (auto& arg : args) {
-                if (arg.type() == VT_DISPATCH) taken.emplace_back(arg.raw().pdispVal);
+                if (arg.type() == VT_DISPATCH) taken.emplace_back(arg.ref().pdispVal);
             }
             return S_OK;
         }

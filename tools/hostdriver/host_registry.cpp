@@ -2,21 +2,13 @@
 
 #include <vector>
 
+#include "wincom/com_owners.h"
+
 namespace tessarin::hostdriver {
 
 namespace {
 
-class Key {
-  public:
-    ~Key() {
-        if (key_) RegCloseKey(key_);
-    }
-    HKEY* address() { return &key_; }
-    HKEY get() const { return key_; }
-
-  private:
-    HKEY key_ = nullptr;
-};
+using Key = com::RegKey;
 
 LSTATUS createHostKey(Key& key) {
     return RegCreateKeyExW(HKEY_LOCAL_MACHINE, kHostKeyPath, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
