@@ -1,6 +1,9 @@
 // The Windows side's owners of system resources, one of each kind for the server, the engine
 // layer, the host tool and the tests: a COM reference (ComPtr), a BSTR, a VARIANT, a registry
 // key and a handle. Each frees what it holds when it goes out of scope.
+//
+// Arrays of VARIANTs handed to IDispatch::Invoke as DISPPARAMS stay plain VARIANT arrays, cleared
+// by whoever fills them.
 #pragma once
 
 #include <windows.h>
@@ -96,6 +99,14 @@ class Variant {
   private:
     VARIANT value_;
 };
+
+// Frees an EXCEPINFO's strings and empties it.
+inline void clearExcepInfo(EXCEPINFO& info) noexcept {
+    SysFreeString(info.bstrSource);
+    SysFreeString(info.bstrDescription);
+    SysFreeString(info.bstrHelpFile);
+    info = EXCEPINFO{};
+}
 
 // A handle closed by Close, unless it is null or INVALID_HANDLE_VALUE.
 template <auto Close>

@@ -1,9 +1,8 @@
 // Objects that come from the host, held by one counted reference each.
 #include <utility>
 
-#include <wrl/client.h>
-
 #include "wincom/com_ids.h"
+#include "wincom/com_owners.h"
 #include "winplatform/dispatch_source.h"
 
 namespace tessarin::win {
@@ -18,23 +17,16 @@ class WrappedHostObject final : public HostObject, public DispatchSource {
 
     ScriptObjectPtr messengerInterface() override {
         // The interface is dual, so what comes back is a dispatch interface too.
-        void* found = nullptr;
-        if (FAILED(object_->QueryInterface(ids::kMessengerInterface, &found)) || !found)
+        com::ComPtr<IDispatch> messenger;
+        if (FAILED(object_->QueryInterface(ids::kMessengerInterface,
+                                           reinterpret_cast<void**>(messenger.GetAddressOf()))) ||
+            !messenger)
             return nullptr;
-        IDispatch* messenger = static_cast<IDispatch*>(found);
-        HostObjectPtr wrapped;
-        try {
-            wrapped = wrapHostObject(messenger);
-        } catch (...) {
-            messenger->Release();
-            throw;
-        }
-        messenger->Release();  // the wrapper holds its own reference
-        return wrapped;
+        return wrapHostObject(messenger.Get());  // the wrapper holds its own reference
     }
 
   private:
-    Microsoft::WRL::ComPtr<IDispatch> object_;
+    com::ComPtr<IDispatch> object_;
 };
 
 }  // namespace

@@ -100,13 +100,6 @@ HRESULT invokeMember(IDispatch* target, DISPID member, WORD flags, VARIANT* args
     return hr;
 }
 
-void clearExcepInfo(EXCEPINFO& info) {
-    SysFreeString(info.bstrSource);
-    SysFreeString(info.bstrDescription);
-    SysFreeString(info.bstrHelpFile);
-    info = EXCEPINFO{};
-}
-
 ErrorDetails detailsOf(HRESULT hr, const EXCEPINFO& info) {
     ErrorDetails details;
     if (hr != DISP_E_EXCEPTION) return details;

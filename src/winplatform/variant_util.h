@@ -36,8 +36,7 @@ Text automationErrorText(HRESULT hr);
 HRESULT invokeMember(IDispatch* target, DISPID member, WORD flags, VARIANT* args, UINT count,
                      VARIANT* result, EXCEPINFO* info);
 
-// Clears an EXCEPINFO's strings.
-void clearExcepInfo(EXCEPINFO& info);
+using com::clearExcepInfo;
 
 // What a failing call said about itself.
 struct ErrorDetails {
