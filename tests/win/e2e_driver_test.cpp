@@ -226,10 +226,9 @@ TEST(HostDriver, RegistryHelpersSetPluginDirAndTheStandInEngines) {
     EXPECT_FALSE(readPluginDir().has_value());
 
     ASSERT_EQ(addStandInEngines(), ERROR_SUCCESS);
-    CLSID perl, jscript;
+    CLSID perl;
     ASSERT_EQ(CLSIDFromProgID(L"Perlscript", &perl), S_OK);
-    ASSERT_EQ(CLSIDFromString(kJScriptClsid, &jscript), S_OK);
-    EXPECT_TRUE(IsEqualCLSID(perl, jscript));
+    EXPECT_TRUE(IsEqualCLSID(perl, tessarin::win::kJScriptEngine));
     ASSERT_EQ(removeStandInEngine(StandInEngine::PerlScript), ERROR_SUCCESS);
     EXPECT_FALSE(standInEngineRegistered(StandInEngine::PerlScript));
     EXPECT_TRUE(standInEngineRegistered(StandInEngine::Python));

@@ -35,10 +35,8 @@ const wchar_t* progIdOf(ScriptSlot slot) {
 std::wstring engineLanguageOf(ScriptSlot slot) {
     CLSID clsid;
     if (SUCCEEDED(CLSIDFromProgID(progIdOf(slot), &clsid))) {
-        wchar_t text[64] = {};
-        StringFromGUID2(clsid, text, 64);
-        if (_wcsicmp(text, kJScriptClsid) == 0) return L"JScript";
-        if (_wcsicmp(text, kVBScriptClsid) == 0) return L"VBScript";
+        if (IsEqualCLSID(clsid, win::kJScriptEngine)) return L"JScript";
+        if (IsEqualCLSID(clsid, kVBScriptEngine)) return L"VBScript";
     }
     return folderOf(slot).language;
 }
