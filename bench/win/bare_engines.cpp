@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "win/late_bound.h"
+#include "wincom/com_owners.h"
 #include "winplatform/script_control_ids.h"
 
 namespace tessarin::bench {
@@ -25,53 +26,36 @@ struct SlotInfo {
 constexpr SlotInfo kSlots[4] = {
     {L"vbscript", false}, {L"JScript", true}, {L"Perlscript", true}, {L"Python", false}};
 
-// A BSTR owned for the length of a scope.
-struct OwnedBstr {
-    BSTR value = nullptr;
-    OwnedBstr() = default;
-    explicit OwnedBstr(const std::wstring& text)
-        : value(SysAllocStringLen(text.data(), static_cast<UINT>(text.size()))) {}
-    ~OwnedBstr() { SysFreeString(value); }
-    OwnedBstr(const OwnedBstr&) = delete;
-    OwnedBstr& operator=(const OwnedBstr&) = delete;
-};
-
-struct OwnedVariant {
-    VARIANT value;
-    OwnedVariant() { VariantInit(&value); }
-    ~OwnedVariant() { VariantClear(&value); }
-    OwnedVariant(const OwnedVariant&) = delete;
-    OwnedVariant& operator=(const OwnedVariant&) = delete;
-};
+using com::Bstr;
+using com::Variant;
 
 HRESULT callWithText(IDispatch* target, DISPID member, WORD flags, const wchar_t* text) {
-    OwnedBstr value(text);
+    Bstr value(text);
     VARIANT arg;
     V_VT(&arg) = VT_BSTR;
-    V_BSTR(&arg) = value.value;
-    OwnedVariant result;
+    V_BSTR(&arg) = value.get();
+    Variant result;
     return invokeReversed(target, member, flags, &arg, 1,
-                          flags & DISPATCH_PROPERTYPUT ? nullptr : &result.value);
+                          flags & DISPATCH_PROPERTYPUT ? nullptr : result.get());
 }
 
 HRESULT addObject(IDispatch* control, const wchar_t* name, IDispatch* object) {
-    OwnedBstr text(name);
+    Bstr text(name);
     VARIANT args[3];  // last first: AddMembers, Object, Name
     V_VT(&args[0]) = VT_BOOL;
     V_BOOL(&args[0]) = VARIANT_TRUE;
     V_VT(&args[1]) = VT_DISPATCH;
     V_DISPATCH(&args[1]) = object;
     V_VT(&args[2]) = VT_BSTR;
-    V_BSTR(&args[2]) = text.value;
-    OwnedVariant result;
-    return invokeReversed(control, win::member::kAddObject, DISPATCH_METHOD, args, 3,
-                          &result.value);
+    V_BSTR(&args[2]) = text.get();
+    Variant result;
+    return invokeReversed(control, win::member::kAddObject, DISPATCH_METHOD, args, 3, result.get());
 }
 
 ComPtr<IDispatch> modulesOf(IDispatch* control, HRESULT* hr) {
-    OwnedVariant result;
-    *hr = getMember(control, win::member::kModules, &result.value);
-    ComPtr<IDispatch> modules = dispatchOf(result.value);
+    Variant result;
+    *hr = getMember(control, win::member::kModules, result.get());
+    ComPtr<IDispatch> modules = dispatchOf(result.ref());
     if (SUCCEEDED(*hr) && !modules) *hr = E_NOINTERFACE;
     return modules;
 }
@@ -121,8 +105,8 @@ HRESULT addCode(IDispatch* target, BSTR code) {
     VARIANT arg;
     V_VT(&arg) = VT_BSTR;
     V_BSTR(&arg) = code;
-    OwnedVariant result;
-    return invokeReversed(target, win::member::kAddCode, DISPATCH_METHOD, &arg, 1, &result.value);
+    Variant result;
+    return invokeReversed(target, win::member::kAddCode, DISPATCH_METHOD, &arg, 1, result.get());
 }
 
 }  // namespace
@@ -198,9 +182,9 @@ HRESULT BareEngines::prepare(int slot) {
     HRESULT hr =
         callWithText(control, win::member::kLanguage, DISPATCH_PROPERTYPUT, kSlots[slot].language);
     if (SUCCEEDED(hr)) {
-        OwnedVariant ignored;
+        Variant ignored;
         hr = invokeReversed(control, win::member::kReset, DISPATCH_METHOD, nullptr, 0,
-                            &ignored.value);
+                            ignored.get());
     }
     if (SUCCEEDED(hr)) hr = putBool(control, win::member::kAllowUI, true);
     if (SUCCEEDED(hr)) hr = addObject(control, L"MSN", objects_.messenger.Get());
@@ -227,23 +211,23 @@ HRESULT BareEngines::loadModules(int slot, const std::wstring& dir, const wchar_
         BSTR code = readText(path);
         if (!code) return HRESULT_FROM_WIN32(ERROR_READ_FAULT);
         ++count;
-        OwnedBstr moduleName(L"Module: " + path + L": " + std::to_wstring(count));
+        Bstr moduleName(L"Module: " + path + L": " + std::to_wstring(count));
         VARIANT args[2];  // last first: Object (none), Name
         V_VT(&args[0]) = VT_DISPATCH;
         V_DISPATCH(&args[0]) = nullptr;
         V_VT(&args[1]) = VT_BSTR;
-        V_BSTR(&args[1]) = moduleName.value;
-        OwnedVariant added;
-        hr = invokeReversed(modules.Get(), win::member::kAdd, DISPATCH_METHOD, args, 2,
-                            &added.value);
+        V_BSTR(&args[1]) = moduleName.get();
+        Variant added;
+        hr =
+            invokeReversed(modules.Get(), win::member::kAdd, DISPATCH_METHOD, args, 2, added.get());
         VARIANT position;
         V_VT(&position) = VT_I4;
         V_I4(&position) = count + 1;
-        OwnedVariant item;
+        Variant item;
         if (SUCCEEDED(hr))
             hr = invokeReversed(modules.Get(), win::member::kItem,
-                                DISPATCH_PROPERTYGET | DISPATCH_METHOD, &position, 1, &item.value);
-        ComPtr<IDispatch> module = dispatchOf(item.value);
+                                DISPATCH_PROPERTYGET | DISPATCH_METHOD, &position, 1, item.get());
+        ComPtr<IDispatch> module = dispatchOf(item.ref());
         if (SUCCEEDED(hr)) hr = module ? addCode(module.Get(), code) : E_NOINTERFACE;
         SysFreeString(code);
         if (FAILED(hr)) return hr;
@@ -281,11 +265,11 @@ void BareEngines::emptyReply() {
 }
 
 bool BareEngines::claimed() {
-    OwnedVariant complete;
+    Variant complete;
     const VARIANT* v = objects_.commandInfo->slot(objects_.complete);
     if (replyAccess_ == ReplyAccess::LateBound) {
-        getMember(objects_.commandInfo.Get(), objects_.complete, &complete.value);
-        v = &complete.value;
+        getMember(objects_.commandInfo.Get(), objects_.complete, complete.get());
+        v = complete.get();
     }
     if (!v || V_VT(v) != VT_BSTR || SysStringLen(V_BSTR(v)) != 4) return false;
     return CompareStringOrdinal(V_BSTR(v), 4, L"true", 4, TRUE) == CSTR_EQUAL;
@@ -315,8 +299,8 @@ bool BareEngines::offer(IDispatch* target, bool byValue, BSTR* texts) {
         V_ARRAYREF(&args[0]) = &array;
         V_VT(&args[1]) = VT_BSTR;
         V_BSTR(&args[1]) = procedure_;
-        OwnedVariant ignored;
-        invokeReversed(target, win::member::kRun, DISPATCH_METHOD, args, 2, &ignored.value);
+        Variant ignored;
+        invokeReversed(target, win::member::kRun, DISPATCH_METHOD, args, 2, ignored.get());
         SafeArrayDestroy(array);
     }
     return claimed();
@@ -335,20 +319,20 @@ bool BareEngines::parseCommand(BSTR command, BSTR argument, std::wstring& answer
     for (int slot = 0; slot < 2 && !claimed && !modulesKept_; ++slot) {
         HRESULT hr = S_OK;
         ComPtr<IDispatch> modules = modulesOf(controls_[slot].Get(), &hr);
-        OwnedVariant walker;
+        Variant walker;
         if (SUCCEEDED(hr))
             hr = invokeReversed(modules.Get(), DISPID_NEWENUM,
-                                DISPATCH_PROPERTYGET | DISPATCH_METHOD, nullptr, 0, &walker.value);
+                                DISPATCH_PROPERTYGET | DISPATCH_METHOD, nullptr, 0, walker.get());
         ComPtr<IEnumVARIANT> each;
         if (SUCCEEDED(hr) &&
-            (V_VT(&walker.value) == VT_UNKNOWN || V_VT(&walker.value) == VT_DISPATCH) &&
-            V_UNKNOWN(&walker.value))
-            V_UNKNOWN(&walker.value)->QueryInterface(IID_PPV_ARGS(&each));
+            (V_VT(walker.get()) == VT_UNKNOWN || V_VT(walker.get()) == VT_DISPATCH) &&
+            V_UNKNOWN(walker.get()))
+            V_UNKNOWN(walker.get())->QueryInterface(IID_PPV_ARGS(&each));
         while (each && !claimed) {
-            OwnedVariant element;
+            Variant element;
             ULONG fetched = 0;
-            if (each->Next(1, &element.value, &fetched) != S_OK || fetched == 0) break;
-            ComPtr<IDispatch> module = dispatchOf(element.value);
+            if (each->Next(1, element.get(), &fetched) != S_OK || fetched == 0) break;
+            ComPtr<IDispatch> module = dispatchOf(element.ref());
             if (module && keepModuleList_) keptModules_[slot].push_back(module);
             if (module) claimed = offer(module.Get(), kSlots[slot].argumentsByValue, texts);
         }
@@ -360,11 +344,11 @@ bool BareEngines::parseCommand(BSTR command, BSTR argument, std::wstring& answer
     for (int slot = 2; slot < 4 && !claimed; ++slot)
         claimed = offer(controls_[slot].Get(), kSlots[slot].argumentsByValue, texts);
 
-    OwnedVariant result;
+    Variant result;
     const VARIANT* v = objects_.commandInfo->slot(objects_.answer);
     if (replyAccess_ == ReplyAccess::LateBound) {
-        getMember(objects_.commandInfo.Get(), objects_.answer, &result.value);
-        v = &result.value;
+        getMember(objects_.commandInfo.Get(), objects_.answer, result.get());
+        v = result.get();
     }
     answer = v && V_VT(v) == VT_BSTR && V_BSTR(v) ? std::wstring(V_BSTR(v), SysStringLen(V_BSTR(v)))
                                                   : std::wstring();

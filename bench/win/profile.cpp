@@ -300,7 +300,7 @@ struct PluginObjects {
 PluginObjects grabPluginObjects(PluginSide& plugin, const std::wstring& folder) {
     PluginObjects out;
     ComPtr<PropertyBag> messenger = PropertyBag::create(
-        {L"grabHelper", L"grabCommandInfo", L"grabRNotify"}, &hostdriver::kMessengerIid);
+        {L"grabHelper", L"grabCommandInfo", L"grabRNotify"}, &ids::kMessengerInterface);
     const std::string code =
         "Set MSN.grabHelper = Helper\r\nSet MSN.grabCommandInfo = CommandInfo\r\n"
         "Set MSN.grabRNotify = RNotify\r\n";

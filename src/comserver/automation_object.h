@@ -1,44 +1,23 @@
-// The common half of every automation object of the server: reference counting, the module
-// lock, QueryInterface, ISupportErrorInfo and IDispatch through the type library, so member
-// names, dispatch ids and argument conversion are exactly those of the IDL.
+// The common half of every automation object of the server: the module lock (reference counting
+// and QueryInterface come from UnknownBase), ISupportErrorInfo and IDispatch through the type
+// library, so member names, dispatch ids and argument conversion are exactly those of the IDL.
 #pragma once
 
 #include <windows.h>
 #include <oaidl.h>
 
-#include <atomic>
-
 #include "comserver/dispatch_record.h"
 #include "comserver/module.h"
+#include "wincom/com_owners.h"
+#include "wincom/unknown_base.h"
 
 namespace tessarin::com {
 
 template <class Interface>
-class AutomationObject : public Interface, public ISupportErrorInfo {
+class AutomationObject : public UnknownBase<Interface, ISupportErrorInfo> {
   public:
-    AutomationObject(const AutomationObject&) = delete;
-    AutomationObject& operator=(const AutomationObject&) = delete;
-
-    // IUnknown
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-        if (!out) return E_POINTER;
-        if (iid == IID_IUnknown || iid == IID_IDispatch || iid == __uuidof(Interface)) {
-            *out = static_cast<Interface*>(this);
-        } else if (iid == IID_ISupportErrorInfo) {
-            *out = static_cast<ISupportErrorInfo*>(this);
-        } else {
-            *out = nullptr;
-            return E_NOINTERFACE;
-        }
-        AddRef();
-        return S_OK;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return ++references_; }
-    ULONG STDMETHODCALLTYPE Release() override {
-        ULONG left = --references_;
-        if (left == 0) delete this;
-        return left;
-    }
+    using UnknownBase<Interface, ISupportErrorInfo>::AddRef;
+    using UnknownBase<Interface, ISupportErrorInfo>::Release;
 
     // ISupportErrorInfo
     HRESULT STDMETHODCALLTYPE InterfaceSupportsErrorInfo(REFIID iid) override {
@@ -56,9 +35,7 @@ class AutomationObject : public Interface, public ISupportErrorInfo {
         *out = nullptr;
         if (index != 0) return DISP_E_BADINDEX;
         if (!dispatchInfo_) return TYPE_E_ELEMENTNOTFOUND;
-        dispatchInfo_->AddRef();
-        *out = dispatchInfo_;
-        return S_OK;
+        return dispatchInfo_.CopyTo(out);
     }
     HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID iid, LPOLESTR* names, UINT count, LCID,
                                             DISPID* ids) override {
@@ -90,21 +67,16 @@ class AutomationObject : public Interface, public ISupportErrorInfo {
   protected:
     // Reference count 1: the creator owns the first reference.
     AutomationObject() noexcept {
-        typeInfoResult_ = typeInfoOf(__uuidof(Interface), false, &dispatchInfo_);
+        typeInfoResult_ = typeInfoOf(__uuidof(Interface), false, dispatchInfo_.GetAddressOf());
         if (SUCCEEDED(typeInfoResult_)) {
-            typeInfoResult_ = typeInfoOf(__uuidof(Interface), true, &vtableInfo_);
+            typeInfoResult_ = typeInfoOf(__uuidof(Interface), true, vtableInfo_.GetAddressOf());
         }
-    }
-    virtual ~AutomationObject() {
-        if (vtableInfo_) vtableInfo_->Release();
-        if (dispatchInfo_) dispatchInfo_->Release();
     }
 
   private:
     ModuleLock lock_;
-    std::atomic<ULONG> references_{1};
-    ITypeInfo* dispatchInfo_ = nullptr;
-    ITypeInfo* vtableInfo_ = nullptr;
+    ComPtr<ITypeInfo> dispatchInfo_;
+    ComPtr<ITypeInfo> vtableInfo_;
     HRESULT typeInfoResult_ = E_UNEXPECTED;
 };
 

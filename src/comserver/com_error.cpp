@@ -2,40 +2,34 @@
 
 #include <string>
 
-namespace tessarin::com {
+#include "wincom/com_owners.h"
 
-HRESULT hresultOfErrorNumber(std::int32_t number) noexcept {
-    if (number >= 0 && number < 65536) {
-        return static_cast<HRESULT>(0x800A0000u | static_cast<std::uint32_t>(number));
-    }
-    if (number < 0) return static_cast<HRESULT>(number);
-    return E_FAIL;
-}
+namespace tessarin::com {
 
 HRESULT raiseError(REFIID iid, HRESULT hr, const Text& description, const Text& source) noexcept {
     // Best effort: without memory for the record the caller still gets the HRESULT.
     try {
-        ICreateErrorInfo* create = nullptr;
+        ComPtr<ICreateErrorInfo> create;
         if (FAILED(CreateErrorInfo(&create))) return hr;
         std::wstring desc(description.begin(), description.end());
         std::wstring src(source.begin(), source.end());
         create->SetGUID(iid);
         create->SetDescription(desc.data());
         create->SetSource(src.data());
-        IErrorInfo* info = nullptr;
-        if (SUCCEEDED(create->QueryInterface(IID_IErrorInfo, reinterpret_cast<void**>(&info)))) {
-            SetErrorInfo(0, info);
-            info->Release();
-        }
-        create->Release();
+        ComPtr<IErrorInfo> info;
+        if (SUCCEEDED(create.As(&info))) SetErrorInfo(0, info.Get());
     } catch (...) {
     }
     return hr;
 }
 
 HRESULT raiseFailure(REFIID iid, const Failure& failure) noexcept {
-    return raiseError(iid, hresultOfErrorNumber(failure.number()), failure.description(),
+    return raiseError(iid, static_cast<HRESULT>(failure.hresult()), failure.description(),
                       failure.source());
+}
+
+Failure unreadableTypeLibrary(HRESULT hr) {
+    return Failure::ofHresult(hr, u"The type library of the plug-in cannot be read");
 }
 
 }  // namespace tessarin::com

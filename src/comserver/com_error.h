@@ -14,18 +14,17 @@
 
 namespace tessarin::com {
 
-// The HRESULT that carries an automation error number: numbers 0 to 65535 are the runtime's own
-// errors (facility control, 0x800A0000 | number); a negative number already is an HRESULT.
-// A positive number above that range would read as success, so it becomes E_FAIL.
-HRESULT hresultOfErrorNumber(std::int32_t number) noexcept;
-
 // Sets the thread's error information (description, source, interface) and returns hr.
 HRESULT raiseError(REFIID iid, HRESULT hr, const Text& description, const Text& source) noexcept;
 
+// The failure's error information, and its HRESULT (Failure::hresult).
 HRESULT raiseFailure(REFIID iid, const Failure& failure) noexcept;
 
+// The failure of an object whose type information could not be loaded (hr says why).
+Failure unreadableTypeLibrary(HRESULT hr);
+
 // Runs body (returning HRESULT) and turns every exception into an error result with error
-// information: Failure by its number, std::bad_alloc as E_OUTOFMEMORY, anything else E_FAIL
+// information: Failure by its code, std::bad_alloc as E_OUTOFMEMORY, anything else E_FAIL
 // or E_UNEXPECTED.
 template <class Body>
 HRESULT comCall(REFIID iid, Body&& body) noexcept {
@@ -34,7 +33,7 @@ HRESULT comCall(REFIID iid, Body&& body) noexcept {
     } catch (const Failure& failure) {
         return raiseFailure(iid, failure);
     } catch (const std::bad_alloc&) {
-        return raiseError(iid, E_OUTOFMEMORY, u"Out of memory", kOwnSource);
+        return raiseError(iid, E_OUTOFMEMORY, runtimeErrorText(kErrOutOfMemory), kOwnSource);
     } catch (const std::exception& error) {
         try {
             return raiseError(iid, E_FAIL, asciiText(error.what()), kOwnSource);

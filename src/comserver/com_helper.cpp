@@ -5,6 +5,8 @@
 #include "comserver/com_error.h"
 #include "comserver/com_text.h"
 #include "comserver/dispatch_record.h"
+#include "wincom/com_ids.h"
+#include "wincom/com_owners.h"
 
 namespace tessarin::com {
 namespace {
@@ -26,10 +28,6 @@ HRESULT getLong(std::int32_t field, LONG* value) {
     return S_OK;
 }
 
-bool isIndexGetter(DISPID member) {
-    return member >= 0x60030002 && member <= 0x60030006;
-}
-
 }  // namespace
 
 ComHelper::ComHelper(HelperServices services, std::shared_ptr<void> keepAlive)
@@ -39,24 +37,23 @@ HRESULT ComHelper::Invoke(DISPID member, REFIID iid, LCID locale, WORD flags, DI
                           VARIANT* result, EXCEPINFO* exception, UINT* argError) {
     if (HRESULT bad = checkDispatchRecord(params); FAILED(bad)) return bad;
     using Base = AutomationObject<_Helper>;
-    if (!isIndexGetter(member) || !(flags & DISPATCH_METHOD) || params->cArgs != 1 ||
+    if (!ids::helper::isIndexGetter(member) || !(flags & DISPATCH_METHOD) || params->cArgs != 1 ||
         params->cNamedArgs != 0 || params->rgvarg[0].vt == (VT_BYREF | VT_I4)) {
         return Base::Invoke(member, iid, locale, flags, params, result, exception, argError);
     }
     // Read the number out of whatever the caller passed into a private copy, and hand the
     // method a reference to that copy; nothing is ever written back to the caller's argument.
-    VARIANT plain;
-    VariantInit(&plain);
-    VARIANT number;
-    VariantInit(&number);
-    HRESULT converted = VariantCopyInd(&plain, &params->rgvarg[0]);
-    if (SUCCEEDED(converted)) converted = VariantChangeType(&number, &plain, 0, VT_I4);
-    VariantClear(&plain);
-    if (FAILED(converted)) {
-        VariantClear(&number);
-        return Base::Invoke(member, iid, locale, flags, params, result, exception, argError);
+    Variant number;
+    HRESULT converted;
+    {
+        Variant plain;
+        converted = VariantCopyInd(plain.get(), &params->rgvarg[0]);
+        if (SUCCEEDED(converted))
+            converted = VariantChangeType(number.get(), plain.get(), 0, VT_I4);
     }
-    LONG index = V_I4(&number);
+    if (FAILED(converted))
+        return Base::Invoke(member, iid, locale, flags, params, result, exception, argError);
+    LONG index = V_I4(number.get());
     VARIANT byReference;
     VariantInit(&byReference);
     V_VT(&byReference) = VT_BYREF | VT_I4;

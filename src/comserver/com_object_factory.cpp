@@ -2,9 +2,11 @@
 
 #include <utility>
 
+#include "comserver/com_error.h"
 #include "comserver/com_helper.h"
 #include "comserver/com_reply_objects.h"
 #include "platform/failure.h"
+#include "wincom/com_owners.h"
 
 namespace tessarin::com {
 namespace {
@@ -13,13 +15,10 @@ namespace {
 // If the shared_ptr cannot be made, it calls the deleter itself, so nothing leaks.
 template <class Portable, class Object>
 std::shared_ptr<Portable> share(Object* object) {
-    HRESULT hr = object->typeInfoResult();
-    if (FAILED(hr)) {
-        object->Release();
-        throw Failure(static_cast<std::int32_t>(hr),
-                      u"The type library of the plug-in cannot be read");
-    }
-    return std::shared_ptr<Portable>(object, [object](Portable*) { object->Release(); });
+    ComPtr<Object> owned = adopt(object);
+    HRESULT hr = owned->typeInfoResult();
+    if (FAILED(hr)) throw unreadableTypeLibrary(hr);
+    return std::shared_ptr<Portable>(owned.Detach(), [object](Portable*) { object->Release(); });
 }
 
 }  // namespace

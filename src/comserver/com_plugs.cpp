@@ -10,19 +10,17 @@
 #include "comserver/host_arguments.h"
 #include "comserver/module.h"
 #include "platform/failure.h"
+#include "wincom/com_ids.h"
+#include "wincom/com_owners.h"
 #include "winplatform/dispatch_source.h"
 
 namespace tessarin::com {
 
 ComPlugs* ComPlugs::create() {
-    auto* plugs = new ComPlugs();
+    ComPtr<ComPlugs> plugs = adopt(new ComPlugs());
     HRESULT hr = plugs->typeInfoResult();
-    if (FAILED(hr)) {
-        plugs->Release();
-        throw Failure(static_cast<std::int32_t>(hr),
-                      u"The type library of the plug-in cannot be read");
-    }
-    return plugs;
+    if (FAILED(hr)) throw unreadableTypeLibrary(hr);
+    return plugs.Detach();
 }
 
 ComPlugs::ComPlugs() : platform_(std::make_shared<win::WinPlatform>(moduleHandle())) {
@@ -39,9 +37,9 @@ namespace {
 
 // The dispatch methods' parameters as the type library declares them, last first as the
 // dispatch arguments come: strings by value, the window, and the string [in, out].
-constexpr DISPID kParseCommand = 0x60030004;
-constexpr DISPID kParseTag = 0x60030005;
-constexpr DISPID kReceiveNotify = 0x6003000A;
+using ids::clsPlugs::kParseCommand;
+using ids::clsPlugs::kParseTag;
+using ids::clsPlugs::kReceiveNotify;
 
 bool isText(const VARIANT& arg) {
     return V_VT(&arg) == VT_BSTR;
@@ -58,13 +56,12 @@ bool isTextOut(const VARIANT& arg) {
 HRESULT asDispatchException(HRESULT failed, EXCEPINFO* exception) {
     if (exception) {
         *exception = EXCEPINFO{};
-        IErrorInfo* info = nullptr;
+        ComPtr<IErrorInfo> info;
         if (GetErrorInfo(0, &info) == S_OK && info) {
             info->GetDescription(&exception->bstrDescription);
             info->GetHelpFile(&exception->bstrHelpFile);
             info->GetSource(&exception->bstrSource);
             info->GetHelpContext(&exception->dwHelpContext);
-            info->Release();
         }
         exception->scode = failed;
     }
@@ -194,7 +191,7 @@ HRESULT ComPlugs::ParseCommand(BSTR sCommand, BSTR sCommandArg, IDispatch* oConv
     return guarded([&] {
         // The window is held for the call and released when it ends; nothing uses it, so the core
         // is given no wrapper of it.
-        const Microsoft::WRL::ComPtr<IDispatch> window = oConversationWnd;
+        const ComPtr<IDispatch> window = oConversationWnd;
         Text answer = toText(*sResult);
         bool claimed = plugs_->ParseCommand(toText(sCommand), toText(sCommandArg), nullptr, answer);
         replaceBstr(sResult, answer);
@@ -210,7 +207,7 @@ HRESULT ComPlugs::ParseTag(BSTR sTag, IDispatch* oConversationWnd, BSTR* sResult
     return guarded([&] {
         // The window is held for the call and released when it ends; nothing uses it, so the core
         // is given no wrapper of it.
-        const Microsoft::WRL::ComPtr<IDispatch> window = oConversationWnd;
+        const ComPtr<IDispatch> window = oConversationWnd;
         Text answer = toText(*sResult);
         bool claimed = plugs_->ParseTag(toText(sTag), nullptr, answer);
         replaceBstr(sResult, answer);
@@ -227,7 +224,7 @@ HRESULT ComPlugs::ReceiveNotify(BSTR sNotifyCode, BSTR sText, BSTR sContactName,
     return guarded([&] {
         // The window is held for the call and released when it ends; nothing uses it, so the core
         // is given no wrapper of it.
-        const Microsoft::WRL::ComPtr<IDispatch> window = oConversationWnd;
+        const ComPtr<IDispatch> window = oConversationWnd;
         Text answer = toText(*sTextToSend);
         bool claimed = plugs_->ReceiveNotify(toText(sNotifyCode), toText(sText),
                                              toText(sContactName), nullptr, answer);

@@ -7,6 +7,7 @@
 #include "scriptobjects/command_tag_cls.h"
 #include "scriptobjects/rnotify_cls.h"
 #include "tessarin_h.h"
+#include "wincom/com_owners.h"
 #include "winplatform/dispatch_source.h"
 
 namespace tessarin::com {
@@ -21,25 +22,21 @@ class ReplyObject : public AutomationObject<Interface> {
                                      DISPPARAMS* params, VARIANT* result, EXCEPINFO* exception,
                                      UINT* argError) override {
         if (HRESULT bad = checkDispatchRecord(params); FAILED(bad)) return bad;
-        VARIANT text;
-        VariantInit(&text);
+        Variant text;
         DISPPARAMS local{};
         DISPPARAMS* used = params;
         if ((flags & DISPATCH_PROPERTYPUT) && params->cArgs == 1) {
-            VARIANT plain;
-            VariantInit(&plain);
-            if (SUCCEEDED(VariantCopyInd(&plain, &params->rgvarg[0])) && V_VT(&plain) == VT_BOOL &&
-                SUCCEEDED(VariantChangeType(&text, &plain, VARIANT_ALPHABOOL, VT_BSTR))) {
+            Variant plain;
+            if (SUCCEEDED(VariantCopyInd(plain.get(), &params->rgvarg[0])) &&
+                plain.type() == VT_BOOL &&
+                SUCCEEDED(VariantChangeType(text.get(), plain.get(), VARIANT_ALPHABOOL, VT_BSTR))) {
                 local = *params;
-                local.rgvarg = &text;
+                local.rgvarg = text.get();
                 used = &local;
             }
-            VariantClear(&plain);
         }
-        HRESULT hr = AutomationObject<Interface>::Invoke(member, iid, locale, flags, used, result,
-                                                         exception, argError);
-        VariantClear(&text);
-        return hr;
+        return AutomationObject<Interface>::Invoke(member, iid, locale, flags, used, result,
+                                                   exception, argError);
     }
 };
 

@@ -11,6 +11,7 @@
 
 #include "comserver/com_error.h"
 #include "platform/text.h"
+#include "wincom/com_owners.h"
 
 namespace tessarin::com {
 
@@ -20,12 +21,10 @@ inline Text toText(BSTR value) {
     return Text(reinterpret_cast<const char16_t*>(value), SysStringLen(value));
 }
 
-// A new BSTR holding the text; std::bad_alloc when the system has no memory for it.
+// A new BSTR holding the text, for the caller to free; std::bad_alloc when the system has no
+// memory for it.
 inline BSTR toBstr(const Text& text) {
-    BSTR value = SysAllocStringLen(reinterpret_cast<const OLECHAR*>(text.data()),
-                                   static_cast<UINT>(text.size()));
-    if (!value) throw std::bad_alloc();
-    return value;
+    return Bstr(text).release();
 }
 
 // Replaces an [in, out] string with a new one, freeing the old.
@@ -38,18 +37,13 @@ inline void replaceBstr(BSTR* target, const Text& text) {
 // Replaces several [in, out] strings, but only once every new one exists: when memory runs out,
 // all of them keep what they held.
 inline void replaceBstrs(std::initializer_list<std::pair<BSTR*, const Text*>> targets) {
-    std::vector<BSTR> fresh;
+    std::vector<Bstr> fresh;
     fresh.reserve(targets.size());
-    try {
-        for (const auto& target : targets) fresh.push_back(toBstr(*target.second));
-    } catch (...) {
-        for (BSTR value : fresh) SysFreeString(value);
-        throw;
-    }
+    for (const auto& target : targets) fresh.emplace_back(*target.second);
     std::size_t i = 0;
     for (const auto& target : targets) {
         SysFreeString(*target.first);
-        *target.first = fresh[i++];
+        *target.first = fresh[i++].release();
     }
 }
 

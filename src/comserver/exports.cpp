@@ -7,6 +7,7 @@
 #include "comserver/module.h"
 #include "comserver/registration.h"
 #include "tessarin_h.h"
+#include "wincom/com_owners.h"
 
 using tessarin::com::comCall;
 
@@ -23,10 +24,9 @@ STDAPI DllGetClassObject(REFCLSID clsid, REFIID iid, LPVOID* out) {
     *out = nullptr;
     if (clsid != CLSID_clsPlugs) return CLASS_E_CLASSNOTAVAILABLE;
     return comCall(IID_IClassFactory, [&] {
-        auto* factory = new tessarin::com::PlugsClassFactory();
-        HRESULT hr = factory->QueryInterface(iid, out);
-        factory->Release();
-        return hr;
+        // The caller's reference is the one QueryInterface adds.
+        auto factory = tessarin::com::adopt(new tessarin::com::PlugsClassFactory());
+        return factory->QueryInterface(iid, out);
     });
 }
 

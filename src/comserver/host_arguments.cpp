@@ -2,9 +2,13 @@
 
 #include <oleauto.h>
 
+#include "wincom/com_ids.h"
+
 namespace tessarin::com {
 
 namespace {
+
+using namespace ids;
 
 enum class Kind { Plain, Object, InOutText, InOutLong };
 
@@ -16,13 +20,17 @@ struct Shape {
 
 // The methods' parameters in declaration order.
 constexpr Shape kShapes[] = {
-    {0x60030000, 3, {Kind::Plain, Kind::Plain, Kind::Object}},
-    {0x60030001, 3, {Kind::InOutText, Kind::InOutLong, Kind::InOutLong}},
-    {0x60030002, 4, {Kind::Plain, Kind::InOutText, Kind::InOutText, Kind::InOutText}},
-    {0x60030003, 3, {Kind::Plain, Kind::InOutText, Kind::InOutText}},
-    {0x60030004, 4, {Kind::Plain, Kind::Plain, Kind::Object, Kind::InOutText}},
-    {0x60030005, 3, {Kind::Plain, Kind::Object, Kind::InOutText}},
-    {0x6003000A, 5, {Kind::Plain, Kind::Plain, Kind::Plain, Kind::Object, Kind::InOutText}},
+    {clsPlugs::kInitialize, 3, {Kind::Plain, Kind::Plain, Kind::Object}},
+    {clsPlugs::kGetPublishInfo, 3, {Kind::InOutText, Kind::InOutLong, Kind::InOutLong}},
+    {clsPlugs::kGetPublishCommandInfo,
+     4,
+     {Kind::Plain, Kind::InOutText, Kind::InOutText, Kind::InOutText}},
+    {clsPlugs::kGetPublishTagInfo, 3, {Kind::Plain, Kind::InOutText, Kind::InOutText}},
+    {clsPlugs::kParseCommand, 4, {Kind::Plain, Kind::Plain, Kind::Object, Kind::InOutText}},
+    {clsPlugs::kParseTag, 3, {Kind::Plain, Kind::Object, Kind::InOutText}},
+    {clsPlugs::kReceiveNotify,
+     5,
+     {Kind::Plain, Kind::Plain, Kind::Plain, Kind::Object, Kind::InOutText}},
 };
 
 const Shape* shapeOf(DISPID member) {

@@ -2,8 +2,10 @@
 
 #include <atomic>
 #include <mutex>
+#include <utility>
 
 #include "platform/failure.h"
+#include "wincom/com_owners.h"
 #include "winplatform/system_services.h"
 
 namespace tessarin::com {
@@ -28,20 +30,20 @@ class CriticalSection {
 };
 
 CriticalSection g_libraryMutex;
-ITypeLib* g_library = nullptr;  // guarded by g_libraryMutex
+// Guarded by g_libraryMutex. Given back by releaseTypeLibrary when the DLL may unload; a
+// library still held when the process ends is left to it (no COM call from the loader lock).
+ComPtr<ITypeLib>* g_library = new ComPtr<ITypeLib>();
 
-HRESULT library(ITypeLib** out) {
+HRESULT library(ComPtr<ITypeLib>& out) {
     std::lock_guard<CriticalSection> guard(g_libraryMutex);
-    if (!g_library) {
+    if (!*g_library) {
         std::wstring path = modulePath();
-        HRESULT hr = LoadTypeLibEx(path.c_str(), REGKIND_NONE, &g_library);
-        if (FAILED(hr)) {
-            g_library = nullptr;
-            return hr;
-        }
+        ComPtr<ITypeLib> loaded;
+        HRESULT hr = LoadTypeLibEx(path.c_str(), REGKIND_NONE, &loaded);
+        if (FAILED(hr)) return hr;
+        *g_library = std::move(loaded);
     }
-    g_library->AddRef();
-    *out = g_library;
+    out = *g_library;
     return S_OK;
 }
 
@@ -57,7 +59,7 @@ HMODULE moduleHandle() noexcept {
 std::wstring modulePath() {
     const Text path = win::moduleFilePath(g_module);
     if (path.empty())
-        throw Failure(E_FAIL, u"The path of the plug-in's module file cannot be read");
+        throw Failure::ofHresult(E_FAIL, u"The path of the plug-in's module file cannot be read");
     return std::wstring(path.begin(), path.end());
 }
 
@@ -75,42 +77,38 @@ HRESULT typeInfoOf(REFIID iid, bool vtableInterface, ITypeInfo** out) noexcept {
     if (!out) return E_POINTER;
     *out = nullptr;
     try {
-        ITypeLib* lib = nullptr;
-        HRESULT hr = library(&lib);
+        ComPtr<ITypeLib> lib;
+        HRESULT hr = library(lib);
         if (FAILED(hr)) return hr;
-        ITypeInfo* info = nullptr;
+        ComPtr<ITypeInfo> info;
         hr = lib->GetTypeInfoOfGuid(iid, &info);
-        lib->Release();
         if (FAILED(hr)) return hr;
         if (vtableInterface) {
             // A dual interface reads back as a dispinterface; index -1 is its vtable side.
             HREFTYPE ref = 0;
-            ITypeInfo* vtable = nullptr;
+            ComPtr<ITypeInfo> vtable;
             if (SUCCEEDED(info->GetRefTypeOfImplType(static_cast<UINT>(-1), &ref)) &&
                 SUCCEEDED(info->GetRefTypeInfo(ref, &vtable))) {
-                info->Release();
-                info = vtable;
+                info = std::move(vtable);
             }
         }
-        *out = info;
+        *out = info.Detach();
         return S_OK;
     } catch (const std::bad_alloc&) {
         return E_OUTOFMEMORY;
     } catch (const Failure& failure) {
-        return static_cast<HRESULT>(failure.number());
+        return static_cast<HRESULT>(failure.hresult());
     } catch (...) {
         return E_UNEXPECTED;
     }
 }
 
 void releaseTypeLibrary() noexcept {
-    ITypeLib* lib = nullptr;
+    ComPtr<ITypeLib> lib;  // given back outside the lock
     {
         std::lock_guard<CriticalSection> guard(g_libraryMutex);
-        lib = g_library;
-        g_library = nullptr;
+        lib = std::move(*g_library);
     }
-    if (lib) lib->Release();
 }
 
 }  // namespace tessarin::com

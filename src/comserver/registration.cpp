@@ -6,6 +6,7 @@
 
 #include "comserver/com_error.h"
 #include "comserver/module.h"
+#include "wincom/com_owners.h"
 #include "tessarin_h.h"
 
 namespace tessarin::com {
@@ -25,13 +26,14 @@ std::wstring classKey() {
 
 // Creates HKCR\path (and its parents) and sets one string value; name nullptr is the default.
 HRESULT setString(const std::wstring& path, const wchar_t* name, const std::wstring& value) {
-    HKEY key = nullptr;
-    LONG status = RegCreateKeyExW(HKEY_CLASSES_ROOT, path.c_str(), 0, nullptr,
-                                  REG_OPTION_NON_VOLATILE, KEY_SET_VALUE, nullptr, &key, nullptr);
+    RegKey key;
+    LONG status =
+        RegCreateKeyExW(HKEY_CLASSES_ROOT, path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
+                        KEY_SET_VALUE, nullptr, key.address(), nullptr);
     if (status != ERROR_SUCCESS) return HRESULT_FROM_WIN32(status);
-    status = RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
-                            static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
-    RegCloseKey(key);
+    status =
+        RegSetValueExW(key.get(), name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                       static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
     return HRESULT_FROM_WIN32(status);
 }
 
@@ -45,31 +47,26 @@ HRESULT deleteKey(const std::wstring& path, bool mayHoldOthers) {
 }
 
 bool keyExists(const std::wstring& path) {
-    HKEY key = nullptr;
-    if (RegOpenKeyExW(HKEY_CLASSES_ROOT, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) {
-        return false;
-    }
-    RegCloseKey(key);
-    return true;
+    RegKey key;
+    return RegOpenKeyExW(HKEY_CLASSES_ROOT, path.c_str(), 0, KEY_READ, key.address()) ==
+           ERROR_SUCCESS;
 }
 
-HRESULT loadOwnLibrary(const std::wstring& path, ITypeLib** lib) {
-    return LoadTypeLibEx(path.c_str(), REGKIND_NONE, lib);
+HRESULT loadOwnLibrary(const std::wstring& path, ComPtr<ITypeLib>& lib) {
+    return LoadTypeLibEx(path.c_str(), REGKIND_NONE, &lib);
 }
 
 HRESULT registerTypeLibrary(const std::wstring& path) {
-    ITypeLib* lib = nullptr;
-    HRESULT hr = loadOwnLibrary(path, &lib);
+    ComPtr<ITypeLib> lib;
+    HRESULT hr = loadOwnLibrary(path, lib);
     if (FAILED(hr)) return hr;
     std::wstring fullPath = path;  // RegisterTypeLib takes a non-const string
-    hr = RegisterTypeLib(lib, fullPath.data(), nullptr);
-    lib->Release();
-    return hr;
+    return RegisterTypeLib(lib.Get(), fullPath.data(), nullptr);
 }
 
 HRESULT unregisterTypeLibrary(const std::wstring& path) {
-    ITypeLib* lib = nullptr;
-    HRESULT hr = loadOwnLibrary(path, &lib);
+    ComPtr<ITypeLib> lib;
+    HRESULT hr = loadOwnLibrary(path, lib);
     if (FAILED(hr)) return hr;
     TLIBATTR* attributes = nullptr;
     hr = lib->GetLibAttr(&attributes);
@@ -83,7 +80,6 @@ HRESULT unregisterTypeLibrary(const std::wstring& path) {
         }
         lib->ReleaseTLibAttr(attributes);
     }
-    lib->Release();
     return hr;
 }
 

@@ -4,19 +4,55 @@
 
 namespace tessarin {
 
+namespace {
+
+// The HRESULT of an automation error number: facility control, severity error.
+constexpr std::uint32_t kControlFacilityError = 0x800A0000u;
+// E_FAIL, for a positive code beyond the error numbers.
+constexpr std::int32_t kUnspecifiedFailure = static_cast<std::int32_t>(0x80004005u);
+
+}  // namespace
+
 Failure::Failure(std::int32_t number, Text description, Text source)
-    : number_(number), description_(std::move(description)), source_(std::move(source)) {
+    : Failure(number, number < 0, std::move(description), std::move(source)) {}
+
+Failure Failure::ofHresult(std::int32_t hr, Text description, Text source) {
+    return Failure(hr, true, std::move(description), std::move(source));
+}
+
+Failure::Failure(std::int32_t code, bool holdsHresult, Text description, Text source)
+    : code_(code),
+      holdsHresult_(holdsHresult),
+      description_(std::move(description)),
+      source_(std::move(source)) {
     what_ = asciiOnly(source_) + ": " + asciiOnly(description_);
 }
 
+std::int32_t Failure::hresult() const noexcept {
+    if (holdsHresult_) return code_;
+    if (code_ >= 0 && code_ < 65536)
+        return static_cast<std::int32_t>(kControlFacilityError | static_cast<std::uint32_t>(code_));
+    return kUnspecifiedFailure;
+}
+
+Failure runtimeFailure(std::int32_t number) {
+    const char16_t* text = runtimeErrorText(number);
+    return Failure(number, text ? Text(text) : Text());
+}
+
+Failure runtimeFailure(std::int32_t number, const Text& about) {
+    const char16_t* text = runtimeErrorText(number);
+    return Failure(number, (text ? Text(text) : Text()) + u": " + about);
+}
+
 Failure subscriptOutOfRange() {
-    return Failure(kErrSubscriptOutOfRange, u"Subscript out of range");
+    return runtimeFailure(kErrSubscriptOutOfRange);
 }
 Failure overflowFailure() {
-    return Failure(kErrOverflow, u"Overflow");
+    return runtimeFailure(kErrOverflow);
 }
 Failure outOfMemory() {
-    return Failure(kErrOutOfMemory, u"Out of memory");
+    return runtimeFailure(kErrOutOfMemory);
 }
 
 }  // namespace tessarin

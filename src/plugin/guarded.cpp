@@ -13,9 +13,9 @@ Failure currentFailure() {
     } catch (const std::bad_alloc&) {
         return outOfMemory();
     } catch (const std::exception& error) {
-        return Failure(kErrInternal, u"Internal error: " + asciiText(error.what()));
+        return runtimeFailure(kErrInternal, asciiText(error.what()));
     } catch (...) {
-        return Failure(kErrInternal, u"Internal error");
+        return runtimeFailure(kErrInternal);
     }
 }
 

@@ -9,9 +9,6 @@
 
 namespace tessarin::plugin {
 
-inline constexpr std::int32_t kErrObjectNotSet = 91;
-inline constexpr std::int32_t kErrInternal = 51;
-
 // Inside a catch block: the exception being handled, as a Failure.
 Failure currentFailure();
 
@@ -28,7 +25,7 @@ void skipOnFailure(Step&& step) noexcept {
 // "object variable not set" failure, as a call through Nothing would be.
 template <typename T>
 T& need(const std::shared_ptr<T>& object) {
-    if (!object) throw Failure(kErrObjectNotSet, u"Object variable or With block variable not set");
+    if (!object) throw runtimeFailure(kErrObjectNotSet);
     return *object;
 }
 

@@ -11,9 +11,6 @@ namespace tessarin::plugin {
 
 namespace {
 
-inline constexpr std::int32_t kErrTypeMismatch = 13;
-inline constexpr std::int32_t kErrCannotCreateObject = 429;
-
 constexpr const char16_t* kLanguages[] = {u"vbscript", u"JScript", u"Perlscript", u"Python"};
 
 void disconnectQuietly(const ScriptEnginePtr& engine) noexcept {
@@ -117,17 +114,16 @@ bool PlugCore::Initialize(const HostObjectPtr& oMessenger) {
 }
 
 void PlugCore::setUp(const HostObjectPtr& oMessenger, Engines& engines) {
-    if (!oMessenger) throw Failure(kErrObjectRequired, u"Object required: no messenger object");
+    if (!oMessenger) throw runtimeFailure(kErrObjectRequired, u"no messenger object");
     ScriptObjectPtr messenger = oMessenger->messengerInterface();
     if (!messenger)
-        throw Failure(kErrTypeMismatch,
-                      u"Type mismatch: the object given does not offer the messenger interface");
+        throw runtimeFailure(kErrTypeMismatch,
+                             u"the object given does not offer the messenger interface");
     MSN = std::move(messenger);
 
     for (Slot slot : kSlots) {
         ScriptEnginePtr engine = platform_.engines.create();
-        if (!engine)
-            throw Failure(kErrCannotCreateObject, u"ActiveX component can't create object");
+        if (!engine) throw runtimeFailure(kErrCannotCreateObject);
         engines[static_cast<int>(slot)] = engine;
         // Replacing the first engine ends the session of the engines held so far.
         if (slot == Slot::Vbs) endSession();

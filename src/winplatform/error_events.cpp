@@ -2,32 +2,18 @@
 #include <new>
 #include <utility>
 
+#include "wincom/com_owners.h"
+#include "wincom/unknown_base.h"
 #include "winplatform/script_control.h"
 
 namespace tessarin::win {
 
 namespace {
 
-class ErrorSink final : public IDispatch {
+class ErrorSink final : public com::UnknownBase<IDispatch> {
   public:
     explicit ErrorSink(std::weak_ptr<EngineState> state) : state_(std::move(state)) {}
 
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-        if (!out) return E_POINTER;
-        if (iid == IID_IUnknown || iid == IID_IDispatch || iid == kControlEvents) {
-            *out = static_cast<IDispatch*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *out = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return ++refs_; }
-    ULONG STDMETHODCALLTYPE Release() override {
-        ULONG left = --refs_;
-        if (left == 0) delete this;
-        return left;
-    }
     HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* count) override {
         if (count) *count = 0;
         return S_OK;
@@ -62,8 +48,13 @@ class ErrorSink final : public IDispatch {
     }
 
   private:
+    // The control's event interface is a dispatch interface.
+    void* interfaceFor(REFIID iid) noexcept override {
+        if (iid == kControlEvents) return static_cast<IDispatch*>(this);
+        return UnknownBase::interfaceFor(iid);
+    }
+
     std::weak_ptr<EngineState> state_;
-    ULONG refs_ = 1;
 };
 
 }  // namespace
@@ -78,10 +69,7 @@ void connectErrorEvent(const EngineStatePtr& state, ScriptEngine::ErrorHandler h
     if (FAILED(state->control.As(&container)) ||
         FAILED(container->FindConnectionPoint(kControlEvents, &point)))
         return;
-    // Takes over the reference the sink starts with (mingw-w64's ComPtr::Attach would add one
-    // more, and the sink would never go).
-    ComPtr<IDispatch> sink;
-    *sink.GetAddressOf() = new ErrorSink(state);
+    ComPtr<IDispatch> sink = com::adopt<IDispatch>(new ErrorSink(state));
     DWORD cookie = 0;
     if (FAILED(point->Advise(sink.Get(), &cookie)) || cookie == 0) return;
     state->eventPoint = point;

@@ -2,6 +2,7 @@
 
 #include <climits>
 
+#include "wincom/com_owners.h"
 #include "winplatform/folder_listing.h"
 #include "winplatform/system_services.h"
 
@@ -13,35 +14,15 @@ const wchar_t* wide(const Text& text) {
     return reinterpret_cast<const wchar_t*>(text.c_str());
 }
 
-// A handle closed with Close when the scope ends; INVALID_HANDLE_VALUE is none.
-template <BOOL(WINAPI* Close)(HANDLE)>
-class ScopedHandle {
-  public:
-    explicit ScopedHandle(HANDLE h) : h_(h) {}
-    ~ScopedHandle() {
-        if (h_ != INVALID_HANDLE_VALUE) Close(h_);
-    }
-    ScopedHandle(const ScopedHandle&) = delete;
-    ScopedHandle& operator=(const ScopedHandle&) = delete;
-    HANDLE get() const { return h_; }
-
-  private:
-    HANDLE h_;
-};
-
-using FileHandle = ScopedHandle<CloseHandle>;
-
-constexpr std::int32_t kErrPathFileAccess = 75;
-
 Failure openFailure(DWORD error, const Text& path) {
     if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ||
         error == ERROR_INVALID_NAME || error == ERROR_BAD_NETPATH)
-        return Failure(kErrFileNotFound, u"File not found: " + path);
-    return Failure(kErrPathFileAccess, u"Path/File access error: " + path);
+        return runtimeFailure(kErrFileNotFound, path);
+    return runtimeFailure(kErrPathFileAccess, path);
 }
 
 Failure readFailure(const Text& path) {
-    return Failure(kErrPathFileAccess, u"Path/File access error: " + path);
+    return runtimeFailure(kErrPathFileAccess, path);
 }
 
 }  // namespace
@@ -52,10 +33,10 @@ std::vector<Text> SystemFileSystem::list(const Text& pattern) {
 
 std::vector<std::uint8_t> SystemFileSystem::readAll(const Text& path) {
     if (path.empty() || path.find(u'\0') != Text::npos)
-        throw Failure(kErrFileNotFound, u"File not found: " + path);
-    FileHandle file(CreateFileW(wide(extendedLengthPath(path)), GENERIC_READ,
-                                FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                                FILE_ATTRIBUTE_NORMAL, nullptr));
+        throw runtimeFailure(kErrFileNotFound, path);
+    com::Handle file(CreateFileW(wide(extendedLengthPath(path)), GENERIC_READ,
+                                 FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                 FILE_ATTRIBUTE_NORMAL, nullptr));
     if (file.get() == INVALID_HANDLE_VALUE) throw openFailure(GetLastError(), path);
 
     LARGE_INTEGER size{};

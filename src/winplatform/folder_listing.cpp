@@ -8,7 +8,6 @@ namespace tessarin::win {
 
 namespace {
 
-constexpr std::int32_t kErrPathFileAccess = 75;
 constexpr char16_t kExtendedPrefix[] = u"\\\\?\\";
 constexpr char16_t kExtendedUncPrefix[] = u"\\\\?\\UNC\\";
 
@@ -48,7 +47,7 @@ bool meansNothingThere(DWORD error) {
 }
 
 Failure listingFailure(const Text& pattern) {
-    return Failure(kErrPathFileAccess, u"Path/File access error: " + pattern);
+    return runtimeFailure(kErrPathFileAccess, pattern);
 }
 
 HANDLE WINAPI systemFindFirst(LPCWSTR pattern, LPWIN32_FIND_DATAW entry) {

@@ -1,17 +1,13 @@
 // Objects that come from the host, held by one counted reference each.
 #include <utility>
 
-#include <wrl/client.h>
-
+#include "wincom/com_ids.h"
+#include "wincom/com_owners.h"
 #include "winplatform/dispatch_source.h"
 
 namespace tessarin::win {
 
 namespace {
-
-// The messenger interface of the messenger client's automation library.
-constexpr IID kMessengerInterface = {
-    0xD50C3386, 0x0F89, 0x48F8, {0xB2, 0x04, 0x36, 0x04, 0x62, 0x9D, 0xEE, 0x10}};
 
 class WrappedHostObject final : public HostObject, public DispatchSource {
   public:
@@ -21,22 +17,16 @@ class WrappedHostObject final : public HostObject, public DispatchSource {
 
     ScriptObjectPtr messengerInterface() override {
         // The interface is dual, so what comes back is a dispatch interface too.
-        void* found = nullptr;
-        if (FAILED(object_->QueryInterface(kMessengerInterface, &found)) || !found) return nullptr;
-        IDispatch* messenger = static_cast<IDispatch*>(found);
-        HostObjectPtr wrapped;
-        try {
-            wrapped = wrapHostObject(messenger);
-        } catch (...) {
-            messenger->Release();
-            throw;
-        }
-        messenger->Release();  // the wrapper holds its own reference
-        return wrapped;
+        com::ComPtr<IDispatch> messenger;
+        if (FAILED(object_->QueryInterface(ids::kMessengerInterface,
+                                           reinterpret_cast<void**>(messenger.GetAddressOf()))) ||
+            !messenger)
+            return nullptr;
+        return wrapHostObject(messenger.Get());  // the wrapper holds its own reference
     }
 
   private:
-    Microsoft::WRL::ComPtr<IDispatch> object_;
+    com::ComPtr<IDispatch> object_;
 };
 
 }  // namespace

@@ -137,7 +137,7 @@ ComPtr<IDispatch> errorObjectOf(IDispatch* control) {
     Variant result;
     callPlain(control, member::kError, DISPATCH_PROPERTYGET, nullptr, 0, result.get());
     ComPtr<IDispatch> error = dispatchFrom(result.ref());
-    if (!error) throw Failure(kErrObjectRequired, u"Object required");
+    if (!error) throw runtimeFailure(kErrObjectRequired);
     return error;
 }
 

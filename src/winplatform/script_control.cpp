@@ -51,7 +51,7 @@ class ControlEngine final : public ScriptEngine {
 
     void addObject(const Text& name, const ScriptObjectPtr& object, bool addMembers) override {
         ComPtr<IDispatch> dispatch = dispatchOf(object);
-        if (!dispatch) throw Failure(kErrObjectRequired, u"Object required");
+        if (!dispatch) throw runtimeFailure(kErrObjectRequired);
         Bstr value(name);
         VARIANT args[3];
         V_VT(&args[0]) = VT_BSTR;
@@ -71,7 +71,7 @@ class ControlEngine final : public ScriptEngine {
         Variant result;
         call(member::kModules, DISPATCH_PROPERTYGET, nullptr, 0, result.get());
         ComPtr<IDispatch> collection = dispatchFrom(result.ref());
-        if (!collection) throw Failure(kErrObjectRequired, u"Object required");
+        if (!collection) throw runtimeFailure(kErrObjectRequired);
         modules_ = makeModuleCollection(state_, std::move(collection));
         return modules_;
     }
@@ -117,7 +117,7 @@ ScriptEnginePtr ControlEngineFactory::create() {
     HRESULT hr =
         CoCreateInstance(kScriptControl, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&control));
     if (FAILED(hr) || !control)
-        throw Failure(429, u"ActiveX component can't create object: " + automationErrorText(hr));
+        throw runtimeFailure(kErrCannotCreateObject, automationErrorText(hr));
     return std::make_shared<ControlEngine>(std::move(control));
 }
 

@@ -16,7 +16,7 @@
 
 namespace tessarin::win {
 
-using Microsoft::WRL::ComPtr;
+using com::ComPtr;
 
 // The strings of one run: the procedure name and the argument texts. They are kept by the engine
 // from one run to the next, so a run makes new strings only for texts that changed.

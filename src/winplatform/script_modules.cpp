@@ -104,7 +104,7 @@ class ControlModules final : public ModuleCollection {
         if (V_VT(result.get()) == VT_UNKNOWN) unknown = V_UNKNOWN(result.get());
         if (V_VT(result.get()) == VT_DISPATCH) unknown = V_DISPATCH(result.get());
         if (!unknown || FAILED(unknown->QueryInterface(IID_PPV_ARGS(&walker))))
-            throw Failure(kErrObjectRequired, u"Object required");
+            throw runtimeFailure(kErrObjectRequired);
 
         ModuleList modules;
         modules.reserve(known_ ? known_->size() : 0);
@@ -125,7 +125,7 @@ class ControlModules final : public ModuleCollection {
 
     ScriptModulePtr moduleFrom(const VARIANT& value) {
         ComPtr<IDispatch> module = dispatchFrom(value);
-        if (!module) throw Failure(kErrObjectRequired, u"Object required");
+        if (!module) throw runtimeFailure(kErrObjectRequired);
         return makeModule(state_, std::move(module));
     }
 
@@ -135,7 +135,7 @@ class ControlModules final : public ModuleCollection {
     // it holds, a wrapper is reused only for its own module.
     ScriptModulePtr knownOrNew(const VARIANT& value, std::size_t index, bool& unchanged) {
         ComPtr<IDispatch> module = dispatchFrom(value);
-        if (!module) throw Failure(kErrObjectRequired, u"Object required");
+        if (!module) throw runtimeFailure(kErrObjectRequired);
         if (known_ && index < known_->size() &&
             static_cast<ControlModule&>(*(*known_)[index]).dispatch() == module.Get())
             return (*known_)[index];

@@ -7,12 +7,6 @@
 
 namespace tessarin::win {
 
-Bstr::Bstr(const Text& text) {
-    value_ = SysAllocStringLen(reinterpret_cast<const OLECHAR*>(text.data()),
-                               static_cast<UINT>(text.size()));
-    if (!value_) throw std::bad_alloc();
-}
-
 Text textOf(BSTR value) {
     if (!value) return Text();
     return Text(reinterpret_cast<const char16_t*>(value), SysStringLen(value));
@@ -39,30 +33,30 @@ std::int32_t errorNumberOf(HRESULT hr) {
     // The dispatch errors the automation runtime gives numbers of its own.
     switch (hr) {
         case DISP_E_OVERFLOW:
-            return 6;
+            return kErrOverflow;
         case E_OUTOFMEMORY:
-            return 7;
+            return kErrOutOfMemory;
         case DISP_E_BADINDEX:
-            return 9;
+            return kErrSubscriptOutOfRange;
         case DISP_E_ARRAYISLOCKED:
-            return 10;
+            return kErrArrayLocked;
         case DISP_E_DIVBYZERO:
-            return 11;
+            return kErrDivisionByZero;
         case DISP_E_TYPEMISMATCH:
-            return 13;
+            return kErrTypeMismatch;
         case E_NOINTERFACE:
-            return 430;
+            return kErrNoAutomation;
         case DISP_E_UNKNOWNNAME:
         case DISP_E_MEMBERNOTFOUND:
-            return 438;
+            return kErrNoSuchMember;
         case DISP_E_NONAMEDARGS:
-            return 446;
+            return kErrNoNamedArguments;
         case DISP_E_PARAMNOTFOUND:
-            return 448;
+            return kErrNamedArgumentNotFound;
         case DISP_E_PARAMNOTOPTIONAL:
-            return 449;
+            return kErrArgumentNotOptional;
         case DISP_E_BADPARAMCOUNT:
-            return 450;
+            return kErrWrongArgumentCount;
         default:
             return static_cast<std::int32_t>(hr);
     }
@@ -106,13 +100,6 @@ HRESULT invokeMember(IDispatch* target, DISPID member, WORD flags, VARIANT* args
     return hr;
 }
 
-void clearExcepInfo(EXCEPINFO& info) {
-    SysFreeString(info.bstrSource);
-    SysFreeString(info.bstrDescription);
-    SysFreeString(info.bstrHelpFile);
-    info = EXCEPINFO{};
-}
-
 ErrorDetails detailsOf(HRESULT hr, const EXCEPINFO& info) {
     ErrorDetails details;
     if (hr != DISP_E_EXCEPTION) return details;
@@ -122,50 +109,12 @@ ErrorDetails detailsOf(HRESULT hr, const EXCEPINFO& info) {
     return details;
 }
 
-namespace {
-
-// The runtime's own texts for the numbers errorNumberOf gives.
-const char16_t* standardDescription(std::int32_t number) {
-    switch (number) {
-        case 6:
-            return u"Overflow";
-        case 7:
-            return u"Out of memory";
-        case 9:
-            return u"Subscript out of range";
-        case 10:
-            return u"This array is fixed or temporarily locked";
-        case 11:
-            return u"Division by zero";
-        case 13:
-            return u"Type mismatch";
-        case 380:
-            return u"Invalid property value";  // e.g. a script language the control lacks
-        case 430:
-            return u"Class doesn't support Automation";
-        case 438:
-            return u"Object doesn't support this property or method";
-        case 446:
-            return u"Object doesn't support named arguments";
-        case 448:
-            return u"Named argument not found";
-        case 449:
-            return u"Argument not optional";
-        case 450:
-            return u"Wrong number of arguments or invalid property assignment";
-        default:
-            return nullptr;
-    }
-}
-
-}  // namespace
-
 Failure failureOf(HRESULT hr, const ErrorDetails& details) {
     const std::int32_t number = details.number != 0 ? details.number : errorNumberOf(hr);
     // Some engines leave the texts of an error empty; a failure always says something.
     Text description = details.description;
     if (description.empty()) {
-        if (const char16_t* standard = standardDescription(number))
+        if (const char16_t* standard = runtimeErrorText(number))
             description = standard;
         else if (number < 0)
             description = automationErrorText(static_cast<HRESULT>(number));

@@ -1,4 +1,4 @@
-// Small owners and converters for COM strings and variants, and the plain dispatch call.
+// Converters for COM strings and variants, and the plain dispatch call.
 #pragma once
 
 #include <windows.h>
@@ -8,44 +8,12 @@
 
 #include "platform/failure.h"
 #include "platform/text.h"
+#include "wincom/com_owners.h"
 
 namespace tessarin::win {
 
-// Owns one BSTR.
-class Bstr {
-  public:
-    Bstr() = default;
-    explicit Bstr(const Text& text);  // throws std::bad_alloc when the system has no memory
-    ~Bstr() { SysFreeString(value_); }
-    Bstr(const Bstr&) = delete;
-    Bstr& operator=(const Bstr&) = delete;
-
-    BSTR get() const { return value_; }
-    BSTR* out() { return &value_; }  // for a call that fills it; the old value must be null
-    BSTR release() {
-        BSTR v = value_;
-        value_ = nullptr;
-        return v;
-    }
-
-  private:
-    BSTR value_ = nullptr;
-};
-
-// Owns one VARIANT.
-class Variant {
-  public:
-    Variant() { VariantInit(&value_); }
-    ~Variant() { VariantClear(&value_); }
-    Variant(const Variant&) = delete;
-    Variant& operator=(const Variant&) = delete;
-
-    VARIANT* get() { return &value_; }
-    const VARIANT& ref() const { return value_; }
-
-  private:
-    VARIANT value_;
-};
+using com::Bstr;
+using com::Variant;
 
 Text textOf(BSTR value);
 // A text from a variant, converted the way the automation runtime converts (an empty variant
@@ -68,8 +36,7 @@ Text automationErrorText(HRESULT hr);
 HRESULT invokeMember(IDispatch* target, DISPID member, WORD flags, VARIANT* args, UINT count,
                      VARIANT* result, EXCEPINFO* info);
 
-// Clears an EXCEPINFO's strings.
-void clearExcepInfo(EXCEPINFO& info);
+using com::clearExcepInfo;
 
 // What a failing call said about itself.
 struct ErrorDetails {

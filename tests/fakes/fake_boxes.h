@@ -23,7 +23,7 @@ class FakeMessageBoxes : public MessageBoxes {
         shown.push_back({text, title, style});
         if (failNext) {
             failNext = false;
-            throw Failure(5, u"Invalid procedure call or argument");
+            throw runtimeFailure(kErrInvalidProcedureCall);
         }
         if (whileOpen) {
             auto action = std::move(whileOpen);

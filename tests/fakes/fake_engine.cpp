@@ -132,7 +132,7 @@ std::map<Text, FakeDialect> standardLanguages() {
 
 ScriptObjectPtr FakeRun::object(const Text& name) const {
     ScriptObjectPtr found = engine.namedObject(name);
-    if (!found) throw Failure(424, u"Object required: '" + name + u"'");
+    if (!found) throw runtimeFailure(kErrObjectRequired, u"'" + name + u"'");
     return found;
 }
 
@@ -140,7 +140,7 @@ namespace {
 template <typename T>
 T& objectAs(const FakeRun& run, const Text& name) {
     auto* typed = dynamic_cast<T*>(run.object(name).get());
-    if (!typed) throw Failure(438, u"Object doesn't support this property or method");
+    if (!typed) throw runtimeFailure(kErrNoSuchMember);
     return *typed;
 }
 }  // namespace
@@ -256,7 +256,8 @@ ScriptObjectPtr FakeEngineCore::namedObject(const Text& name) const {
 }
 
 void FakeEngineCore::requireLanguage() const {
-    if (!language_) throw controlFailure(5, u"The Language property has not been set");
+    if (!language_)
+        throw controlFailure(kErrInvalidProcedureCall, u"The Language property has not been set");
 }
 
 void FakeEngineCore::raiseEvent() {
@@ -389,7 +390,8 @@ std::int32_t FakeEngineCore::count() {
 std::shared_ptr<FakeModuleState> FakeEngineCore::item(std::int32_t position) {
     return operation("modules.item(" + std::to_string(position) + ")", [&] {
         if (position < 1 || position > static_cast<std::int32_t>(modules_.size()))
-            throw controlFailure(9, u"Subscript out of range");
+            throw controlFailure(kErrSubscriptOutOfRange,
+                                 runtimeErrorText(kErrSubscriptOutOfRange));
         return modules_[position - 1];
     });
 }
@@ -447,7 +449,7 @@ FakeEngineFactory::FakeEngineFactory()
 ScriptEnginePtr FakeEngineFactory::create() {
     ++creations;
     if (creations == failCreation)
-        throw controlFailure(429, u"ActiveX component can't create object");
+        throw controlFailure(kErrCannotCreateObject, runtimeErrorText(kErrCannotCreateObject));
     auto core = std::make_shared<FakeEngineCore>(static_cast<int>(made.size()) + 1, library,
                                                  languages, log, eventsRefused);
     made.push_back(core);

@@ -90,7 +90,7 @@ void FakeFileSystem::failListingOf(const Text& pattern) {
 std::vector<Text> FakeFileSystem::list(const Text& pattern) {
     listings.push_back(pattern);
     if (!failingListing_.empty() && normalized(pattern) == failingListing_)
-        throw Failure(75, u"Path/File access error: " + pattern);
+        throw runtimeFailure(kErrPathFileAccess, pattern);
     auto [folder, namePattern] = splitPath(pattern);
     std::vector<Text> names;
     for (const auto& entry : entries_) {
@@ -104,8 +104,7 @@ std::vector<Text> FakeFileSystem::list(const Text& pattern) {
 std::vector<std::uint8_t> FakeFileSystem::readAll(const Text& path) {
     reads.push_back(path);
     const Entry* entry = find(path);
-    if (!entry || entry->isFolder || entry->failRead)
-        throw Failure(kErrFileNotFound, u"File not found: " + path);
+    if (!entry || entry->isFolder || entry->failRead) throw runtimeFailure(kErrFileNotFound, path);
     return std::vector<std::uint8_t>(entry->content.begin(), entry->content.end());
 }
 

@@ -20,6 +20,7 @@
 #include "hostdriver/variant.h"
 #include "object_collector.h"
 #include "tessarin_h.h"
+#include "wincom/com_ids.h"
 
 namespace {
 
@@ -156,17 +157,7 @@ TEST_F(ComServerObjects, CreatedByProgIdAndReachedByNameOnly) {
     ASSERT_EQ(CLSIDFromProgID(L"Tessarin.clsPlugs", &clsid), S_OK);
     EXPECT_TRUE(IsEqualGUID(clsid, CLSID_clsPlugs));
 
-    const std::pair<const wchar_t*, DISPID> methods[] = {
-        {L"Initialize", 0x60030000},
-        {L"GetPublishInfo", 0x60030001},
-        {L"GetPublishCommandInfo", 0x60030002},
-        {L"GetPublishTagInfo", 0x60030003},
-        {L"ParseCommand", 0x60030004},
-        {L"ParseTag", 0x60030005},
-        {L"ReceiveNotify", 0x6003000A},
-        {L"Uninitialize", 0x6003000B},
-    };
-    for (const auto& [name, expected] : methods) {
+    for (const auto& [name, expected] : tessarin::ids::clsPlugs::kMembers) {
         DISPID id = DISPID_UNKNOWN;
         EXPECT_EQ(plugin_.idOf(name, &id), S_OK);
         EXPECT_EQ(id, expected);
@@ -270,7 +261,7 @@ TEST_F(ComServerObjects, HelperIndexGettersAcceptEveryNumberForm) {
             ASSERT_EQ(got.hr, S_OK) << got.describe();
             ASSERT_EQ(got.result.type(), VT_BSTR);
             // Entry 1 of a fresh table: never written, 128 NULs.
-            EXPECT_EQ(SysStringLen(got.result.raw().bstrVal), 128u);
+            EXPECT_EQ(SysStringLen(got.result.ref().bstrVal), 128u);
         }
     }
     // Nothing is written back into the caller's arguments.

@@ -11,6 +11,7 @@
 
 #include "hostdriver/host_registry.h"
 #include "tessarin_h.h"
+#include "wincom/com_ids.h"
 
 namespace {
 
@@ -271,6 +272,45 @@ TEST_F(ComServerTypeLib, ReplyObjectInterfaces) {
                                        {"complete", 0x40030001, kGet, "BSTR* [out,retval]"},
                                        {"complete", 0x40030001, kPut, "BSTR [in]"},
                                    });
+}
+
+TEST_F(ComServerTypeLib, SharedMemberIdsAreTheLibrarys) {
+    struct Table {
+        const IID* iid;
+        const tessarin::ids::Member* first;
+        const tessarin::ids::Member* last;
+    };
+    namespace ids = tessarin::ids;
+    const Table tables[] = {
+        {&IID__clsPlugs, std::begin(ids::clsPlugs::kMembers), std::end(ids::clsPlugs::kMembers)},
+        {&IID__Helper, std::begin(ids::helper::kMembers), std::end(ids::helper::kMembers)},
+        {&IID__CommandTagCls, std::begin(ids::commandTag::kMembers),
+         std::end(ids::commandTag::kMembers)},
+        {&IID__rNotifyCls, std::begin(ids::rNotify::kMembers), std::end(ids::rNotify::kMembers)},
+    };
+    for (const Table& table : tables) {
+        ComPtr<ITypeInfo> info = vtableSide(*table.iid);
+        ASSERT_TRUE(info);
+        TYPEATTR* attr = nullptr;
+        ASSERT_EQ(info->GetTypeAttr(&attr), S_OK);
+        std::vector<MEMBERID> declared;
+        for (WORD i = 0; i < attr->cFuncs; ++i) {
+            FUNCDESC* func = nullptr;
+            ASSERT_EQ(info->GetFuncDesc(i, &func), S_OK);
+            if (declared.empty() || declared.back() != func->memid) declared.push_back(func->memid);
+            info->ReleaseFuncDesc(func);
+        }
+        info->ReleaseTypeAttr(attr);
+        // Every member once, in the library's order, with the library's id.
+        ASSERT_EQ(declared.size(), static_cast<size_t>(table.last - table.first));
+        for (const tessarin::ids::Member* member = table.first; member != table.last; ++member) {
+            LPOLESTR name = const_cast<LPOLESTR>(member->name);
+            MEMBERID id = MEMBERID_NIL;
+            EXPECT_EQ(info->GetIDsOfNames(&name, 1, &id), S_OK) << narrow(member->name);
+            EXPECT_EQ(id, member->id) << narrow(member->name);
+            EXPECT_EQ(declared[member - table.first], member->id) << narrow(member->name);
+        }
+    }
 }
 
 TEST_F(ComServerTypeLib, PlugsClassIsCreatableWithOneDefaultInterfaceAndNoEvents) {

@@ -122,17 +122,20 @@ TEST(HostDriver, MessengerStandInOffersTheMessengerInterfaceAndThePlainOneDoesNo
     auto plain = StandInObject::plain();
 
     IUnknown* found = nullptr;
-    ASSERT_EQ(messenger->QueryInterface(kMessengerIid, reinterpret_cast<void**>(&found)), S_OK);
+    ASSERT_EQ(messenger->QueryInterface(tessarin::ids::kMessengerInterface,
+                                        reinterpret_cast<void**>(&found)),
+              S_OK);
     found->Release();
-    EXPECT_EQ(plain->QueryInterface(kMessengerIid, reinterpret_cast<void**>(&found)),
-              E_NOINTERFACE);
+    EXPECT_EQ(
+        plain->QueryInterface(tessarin::ids::kMessengerInterface, reinterpret_cast<void**>(&found)),
+        E_NOINTERFACE);
 
     PluginDriver driver;
     driver.attach(messenger.Get());
     CallResult name = driver.call(L"mysigninname", Arguments{}, DISPATCH_PROPERTYGET);
     ASSERT_TRUE(name.ok()) << name.describe();
     ASSERT_EQ(name.result.type(), VT_BSTR);
-    EXPECT_STREQ(name.result.raw().bstrVal, L"me@example.com");
+    EXPECT_STREQ(name.result.ref().bstrVal, L"me@example.com");
     EXPECT_EQ(messenger->reads(), std::vector<std::wstring>{L"MySigninName"});
     // Read-only: a put finds no member.
     Arguments value;
@@ -223,10 +226,9 @@ TEST(HostDriver, RegistryHelpersSetPluginDirAndTheStandInEngines) {
     EXPECT_FALSE(readPluginDir().has_value());
 
     ASSERT_EQ(addStandInEngines(), ERROR_SUCCESS);
-    CLSID perl, jscript;
+    CLSID perl;
     ASSERT_EQ(CLSIDFromProgID(L"Perlscript", &perl), S_OK);
-    ASSERT_EQ(CLSIDFromString(kJScriptClsid, &jscript), S_OK);
-    EXPECT_TRUE(IsEqualCLSID(perl, jscript));
+    EXPECT_TRUE(IsEqualCLSID(perl, tessarin::win::kJScriptEngine));
     ASSERT_EQ(removeStandInEngine(StandInEngine::PerlScript), ERROR_SUCCESS);
     EXPECT_FALSE(standInEngineRegistered(StandInEngine::PerlScript));
     EXPECT_TRUE(standInEngineRegistered(StandInEngine::Python));

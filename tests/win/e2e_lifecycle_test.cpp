@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "e2e_fixture.h"
+#include "wincom/com_ids.h"
 
 namespace tessarin::e2e {
 namespace {
@@ -71,19 +72,11 @@ TEST_F(PluginTest, WithNoScriptFilesInitializeIsTrueAndUninitializeEmpty) {
 }
 
 TEST_F(PluginTest, HostMethodsAnswerByNameAndThereIsNoConfigure) {
-    const std::vector<std::pair<std::wstring, DISPID>> methods = {
-        {L"Initialize", 0x60030000},
-        {L"GetPublishInfo", 0x60030001},
-        {L"GetPublishCommandInfo", 0x60030002},
-        {L"GetPublishTagInfo", 0x60030003},
-        {L"ParseCommand", 0x60030004},
-        {L"ParseTag", 0x60030005},
-        {L"ReceiveNotify", 0x6003000A},
-        {L"Uninitialize", 0x6003000B}};
-    for (const auto& [name, expected] : methods) {
+    for (const auto& [name, expected] : tessarin::ids::clsPlugs::kMembers) {
         DISPID id = DISPID_UNKNOWN;
-        EXPECT_EQ(plugin_.idOf(name, &id), S_OK) << std::string(name.begin(), name.end());
-        EXPECT_EQ(id, expected) << std::string(name.begin(), name.end());
+        const std::wstring wide(name);
+        EXPECT_EQ(plugin_.idOf(name, &id), S_OK) << std::string(wide.begin(), wide.end());
+        EXPECT_EQ(id, expected) << std::string(wide.begin(), wide.end());
     }
     CallResult configure = plugin_.call(L"Configure", Arguments{});
     EXPECT_FALSE(configure.nameFound);

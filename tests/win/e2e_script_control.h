@@ -27,7 +27,7 @@ inline std::wstring textProperty(const PluginDriver& object, const wchar_t* name
     CallResult call = object.call(name, Arguments{}, DISPATCH_PROPERTYGET);
     Variant text;
     if (call.ok() && SUCCEEDED(VariantChangeType(text.get(), call.result.get(), 0, VT_BSTR))) {
-        return textOf(text.raw().bstrVal);
+        return textOf(text.ref().bstrVal);
     }
     return L"<" + std::wstring(name) + L" unreadable>";
 }
@@ -36,7 +36,7 @@ inline long numberProperty(const PluginDriver& object, const wchar_t* name) {
     CallResult call = object.call(name, Arguments{}, DISPATCH_PROPERTYGET);
     Variant number;
     if (call.ok() && SUCCEEDED(VariantChangeType(number.get(), call.result.get(), 0, VT_I4))) {
-        return number.raw().lVal;
+        return number.ref().lVal;
     }
     return -999999;
 }
@@ -76,7 +76,7 @@ inline ScriptErrorValues errorOfRun(const std::wstring& language, const std::wst
     CallResult error = control.call(L"Error", Arguments{}, DISPATCH_PROPERTYGET);
     if (!error.ok() || error.result.type() != VT_DISPATCH) return out;
     PluginDriver errorObject;
-    errorObject.attach(error.result.raw().pdispVal);
+    errorObject.attach(error.result.ref().pdispVal);
     out.description = textProperty(errorObject, L"Description");
     out.text = textProperty(errorObject, L"Text");
     out.number = numberProperty(errorObject, L"Number");

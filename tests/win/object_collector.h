@@ -11,12 +11,13 @@
 
 #include "hostdriver/stand_in_objects.h"
 #include "hostdriver/variant.h"
+#include "wincom/unknown_base.h"
 
 namespace tessarin::e2e {
 
 using Microsoft::WRL::ComPtr;
 
-class Collector final : public IDispatch {
+class Collector final : public com::UnknownBase<IDispatch> {
   public:
     static ComPtr<Collector> make() {
         ComPtr<Collector> out;
@@ -28,22 +29,6 @@ class Collector final : public IDispatch {
     std::vector<std::vector<hostdriver::Variant>> reports;
     std::function<void()> onReport;  // runs inside the script's call, as a nested host call
 
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-        if (!out) return E_POINTER;
-        if (iid == IID_IUnknown || iid == IID_IDispatch || iid == hostdriver::kMessengerIid) {
-            *out = static_cast<IDispatch*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *out = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return ++refs_; }
-    ULONG STDMETHODCALLTYPE Release() override {
-        ULONG left = --refs_;
-        if (left == 0) delete this;
-        return left;
-    }
     HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* count) override {
         *count = 0;
         return S_OK;
@@ -71,7 +56,7 @@ class Collector final : public IDispatch {
         }
         if (id == 1) {
             for (auto& arg : args) {
-                if (arg.type() == VT_DISPATCH) taken.emplace_back(arg.raw().pdispVal);
+                if (arg.type() == VT_DISPATCH) taken.emplace_back(arg.ref().pdispVal);
             }
             return S_OK;
         }
@@ -85,8 +70,12 @@ class Collector final : public IDispatch {
 
   private:
     Collector() = default;
-    ~Collector() = default;
-    ULONG refs_ = 1;
+    ~Collector() override = default;
+    // It stands in for the messenger too.
+    void* interfaceFor(REFIID iid) noexcept override {
+        if (iid == ids::kMessengerInterface) return static_cast<IDispatch*>(this);
+        return UnknownBase::interfaceFor(iid);
+    }
 };
 
 }  // namespace tessarin::e2e

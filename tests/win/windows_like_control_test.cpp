@@ -46,9 +46,9 @@ class Sink final : public IDispatch {
         CallResult error = control->call(L"Error", Arguments{}, DISPATCH_PROPERTYGET);
         if (!error.ok() || error.result.type() != VT_DISPATCH) return S_OK;
         PluginDriver errorObject;
-        errorObject.attach(error.result.raw().pdispVal);
+        errorObject.attach(error.result.ref().pdispVal);
         CallResult number = errorObject.call(L"Number", Arguments{}, DISPATCH_PROPERTYGET);
-        if (number.ok() && number.result.type() == VT_I4) numberSeen = number.result.raw().lVal;
+        if (number.ok() && number.result.type() == VT_I4) numberSeen = number.result.ref().lVal;
         errorObject.call(L"Clear", Arguments{});  // as a handler does before the call returns
         return S_OK;
     }
@@ -93,13 +93,13 @@ TEST_F(WindowsLikeControl, EveryFailingScriptCallRaisesTheEventAndFillsTheExcepI
     CallResult added = control_.call(L"Modules", Arguments{}, DISPATCH_PROPERTYGET);
     ASSERT_TRUE(added.ok() && added.result.type() == VT_DISPATCH) << added.describe();
     PluginDriver modules;
-    modules.attach(added.result.raw().pdispVal);
+    modules.attach(added.result.ref().pdispVal);
     Arguments moduleName;
     moduleName.add(std::wstring(L"m")).add(static_cast<IDispatch*>(nullptr));
     CallResult made = modules.call(L"Add", moduleName);
     ASSERT_TRUE(made.ok() && made.result.type() == VT_DISPATCH) << made.describe();
     PluginDriver module;
-    module.attach(made.result.raw().pdispVal);
+    module.attach(made.result.ref().pdispVal);
 
     const std::wstring raise = L"Err.Raise 1000, \"src\", \"desc\"";
     for (PluginDriver* target : {&control_, &module}) {

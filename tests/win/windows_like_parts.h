@@ -12,6 +12,8 @@
 #include <utility>
 #include <vector>
 
+#include "wincom/com_owners.h"
+#include "wincom/unknown_base.h"
 #include "windows_like_control.h"
 
 namespace tessarin::e2e::windowslike {
@@ -67,36 +69,16 @@ using CorePtr = std::shared_ptr<ControlCore>;
 // A heap object with one COM interface besides IUnknown (and whatever extraInterface adds),
 // deleted with its last reference.
 template <typename Interface>
-class Counted : public Interface {
-  public:
-    virtual ~Counted() = default;
-
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-        if (!out) return E_POINTER;
-        if (iid == IID_IUnknown || iid == __uuidof(Interface)) {
-            *out = static_cast<Interface*>(this);
-        } else if (void* extra = extraInterface(iid)) {
-            *out = extra;
-        } else {
-            *out = nullptr;
-            return E_NOINTERFACE;
-        }
-        AddRef();
-        return S_OK;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return ++refs_; }
-    ULONG STDMETHODCALLTYPE Release() override {
-        const ULONG left = --refs_;
-        if (left == 0) delete this;
-        return left;
-    }
-
+class Counted : public com::UnknownBase<Interface> {
   protected:
     // Any interface beyond IUnknown and Interface; null when there is none.
     virtual void* extraInterface(REFIID) { return nullptr; }
 
   private:
-    ULONG refs_ = 1;
+    void* interfaceFor(REFIID iid) noexcept override {
+        if (iid == IID_IUnknown || iid == __uuidof(Interface)) return static_cast<Interface*>(this);
+        return extraInterface(iid);
+    }
 };
 
 // A dispatch object that hands names and type information on to the object it wraps.
@@ -119,14 +101,7 @@ class Wrapper : public Counted<IDispatch> {
     ComPtr<IDispatch> inner_;
 };
 
-// A counted pointer that takes over the one reference a new object starts with. (mingw-w64's
-// ComPtr::Attach adds a reference of its own, so it cannot be used for that.)
-template <typename T>
-ComPtr<T> adopt(T* fresh) {
-    ComPtr<T> owner;
-    *owner.GetAddressOf() = fresh;
-    return owner;
-}
+using com::adopt;
 
 // Makes the wrapper of Wine's control.
 ComPtr<IDispatch> wrapControl(ComPtr<IDispatch> inner);

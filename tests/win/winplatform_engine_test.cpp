@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "wincom/com_ids.h"
 #include "winplatform/dispatch_source.h"
 #include "winplatform/script_control.h"
 #include "winplatform/system_services.h"
@@ -23,10 +24,8 @@ class Recorder final : public IDispatch {
     ULONG refs = 1;
 
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-        static constexpr IID kMessenger = {
-            0xD50C3386, 0x0F89, 0x48F8, {0xB2, 0x04, 0x36, 0x04, 0x62, 0x9D, 0xEE, 0x10}};
         if (iid == IID_IUnknown || iid == IID_IDispatch ||
-            (answersMessenger && iid == kMessenger)) {
+            (answersMessenger && iid == ids::kMessengerInterface)) {
             *out = static_cast<IDispatch*>(this);
             AddRef();
             return S_OK;

@@ -3,6 +3,8 @@
 #include <cwchar>
 #include <cwctype>
 
+#include "platform/error_table.h"
+
 namespace tessarin::hostdriver {
 
 namespace {
@@ -12,65 +14,11 @@ struct Message {
     const wchar_t* text;
 };
 
-// Run-time errors both languages share (the automation runtime's numbers).
-constexpr Message kSharedRunTime[] = {
-    {5, L"Invalid procedure call or argument"},
-    {6, L"Overflow"},
-    {7, L"Out of memory"},
-    {9, L"Subscript out of range"},
-    {10, L"This array is fixed or temporarily locked"},
-    {11, L"Division by zero"},
-    {13, L"Type mismatch"},
-    {14, L"Out of string space"},
-    {17, L"Can't perform requested operation"},
-    {28, L"Out of stack space"},
-    {35, L"Sub or Function not defined"},
-    {48, L"Error in loading DLL"},
-    {51, L"Internal error"},
-    {53, L"File not found"},
-    {57, L"Device I/O error"},
-    {58, L"File already exists"},
-    {61, L"Disk full"},
-    {67, L"Too many files"},
-    {70, L"Permission denied"},
-    {75, L"Path/File access error"},
-    {76, L"Path not found"},
-    {91, L"Object variable or With block variable not set"},
-    {92, L"For loop not initialized"},
-    {94, L"Invalid use of Null"},
-    {322, L"Can't create necessary temporary file"},
-    {424, L"Object required"},
-    {429, L"ActiveX component can't create object"},
-    {430, L"Class doesn't support Automation"},
-    {432, L"File name or class name not found during Automation operation"},
-    {438, L"Object doesn't support this property or method"},
-    {440, L"Automation error"},
-    {445, L"Object doesn't support this action"},
-    {446, L"Object doesn't support named arguments"},
-    {447, L"Object doesn't support current locale setting"},
-    {448, L"Named argument not found"},
-    {449, L"Argument not optional"},
-    {450, L"Wrong number of arguments or invalid property assignment"},
-    {451, L"Object not a collection"},
-    {453, L"Specified DLL function not found"},
-    {458, L"Variable uses an Automation type not supported"},
-    {462, L"The remote server machine does not exist or is unavailable"},
-    {500, L"Variable is undefined"},
-    {501, L"Illegal assignment"},
-    {502, L"Object not safe for scripting"},
-    {503, L"Object not safe for initializing"},
-    {504, L"Object not safe for creating"},
-    {505, L"Invalid or unqualified reference"},
-    {506, L"Class not defined"},
-    {507, L"An exception occurred"},
-    {5016, L"Regular Expression object expected"},
-    {5017, L"Syntax error in regular expression"},
-    {5018, L"Unexpected quantifier"},
-    {5019, L"Expected ']' in regular expression"},
-    {5020, L"Expected ')' in regular expression"},
-    {5021, L"Invalid range in character set"},
-    {32811, L"Element not found"},
-};
+// Run-time errors both languages share: the automation runtime's numbers, from the table the
+// plug-in raises its own failures with.
+const wchar_t* sharedRunTime(unsigned code) {
+    return reinterpret_cast<const wchar_t*>(runtimeErrorText(static_cast<std::int32_t>(code)));
+}
 
 constexpr Message kJScriptRunTime[] = {
     {5001, L"Number expected"},
@@ -223,7 +171,7 @@ const wchar_t* languageMessage(const std::wstring& language, bool compile, unsig
     if (js) {
         if (const wchar_t* text = find(kJScriptRunTime, code)) return text;
     }
-    return find(kSharedRunTime, code);
+    return sharedRunTime(code);
 }
 
 DecodedNumber decodeErrorNumber(std::int32_t number, const std::wstring& source,
@@ -247,7 +195,7 @@ DecodedNumber decodeErrorNumber(std::int32_t number, const std::wstring& source,
     bool engineSource = contains(source, L"Microsoft VBScript") ||
                         contains(source, L"Microsoft JScript") || source.empty();
     if (source == L"Tessarin") {
-        const wchar_t* text = find(kSharedRunTime, code);
+        const wchar_t* text = sharedRunTime(code);
         out.text = L"Tessarin's own error " + number10 + (text ? L": " + std::wstring(text) : L"");
         return out;
     }

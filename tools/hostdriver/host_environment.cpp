@@ -2,6 +2,7 @@
 
 #include <objbase.h>
 
+#include "wincom/com_owners.h"
 #include "winplatform/script_control_ids.h"
 
 namespace tessarin::hostdriver {
@@ -15,11 +16,9 @@ bool scriptControlAvailable() {
     wchar_t key[96] = L"CLSID\\";
     StringFromGUID2(win::kScriptControl, key + 6, 64);
     std::wstring server = std::wstring(key) + L"\\InprocServer32";
-    HKEY handle = nullptr;
-    if (RegOpenKeyExW(HKEY_CLASSES_ROOT, server.c_str(), 0, KEY_READ, &handle) != ERROR_SUCCESS)
-        return false;
-    RegCloseKey(handle);
-    return true;
+    com::RegKey server32;
+    return RegOpenKeyExW(HKEY_CLASSES_ROOT, server.c_str(), 0, KEY_READ, server32.address()) ==
+           ERROR_SUCCESS;
 }
 
 std::vector<std::wstring> missingEngines() {
@@ -32,13 +31,11 @@ std::vector<std::wstring> missingEngines() {
 }
 
 LSTATUS redirectMachineKey() {
-    HKEY key = nullptr;
+    com::RegKey key;  // the override keeps its own handle
     LSTATUS status = RegCreateKeyExW(HKEY_CURRENT_USER, kPrivateMachineKey, 0, nullptr, 0,
-                                     KEY_ALL_ACCESS, nullptr, &key, nullptr);
+                                     KEY_ALL_ACCESS, nullptr, key.address(), nullptr);
     if (status != ERROR_SUCCESS) return status;
-    status = RegOverridePredefKey(HKEY_LOCAL_MACHINE, key);
-    RegCloseKey(key);  // the override keeps its own handle
-    return status;
+    return RegOverridePredefKey(HKEY_LOCAL_MACHINE, key.get());
 }
 
 }  // namespace tessarin::hostdriver

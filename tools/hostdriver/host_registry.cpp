@@ -2,21 +2,13 @@
 
 #include <vector>
 
+#include "wincom/com_owners.h"
+
 namespace tessarin::hostdriver {
 
 namespace {
 
-class Key {
-  public:
-    ~Key() {
-        if (key_) RegCloseKey(key_);
-    }
-    HKEY* address() { return &key_; }
-    HKEY get() const { return key_; }
-
-  private:
-    HKEY key_ = nullptr;
-};
+using Key = com::RegKey;
 
 LSTATUS createHostKey(Key& key) {
     return RegCreateKeyExW(HKEY_LOCAL_MACHINE, kHostKeyPath, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
@@ -72,7 +64,9 @@ const wchar_t* standInProgId(StandInEngine engine) {
 
 LSTATUS addStandInEngine(StandInEngine engine) {
     std::wstring path = std::wstring(standInProgId(engine)) + L"\\CLSID";
-    const wchar_t* clsid = engine == StandInEngine::PerlScript ? kJScriptClsid : kVBScriptClsid;
+    wchar_t clsid[40] = {};
+    StringFromGUID2(engine == StandInEngine::PerlScript ? win::kJScriptEngine : kVBScriptEngine,
+                    clsid, 40);
     Key key;
     LSTATUS status = RegCreateKeyExW(HKEY_CLASSES_ROOT, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS,
                                      nullptr, key.address(), nullptr);

@@ -9,12 +9,15 @@
 #include <optional>
 #include <string>
 
+#include "winplatform/script_control_ids.h"
+
 namespace tessarin::hostdriver {
 
 inline constexpr wchar_t kHostKeyPath[] = L"SOFTWARE\\Quendal\\Vantro2";
 inline constexpr wchar_t kPluginDirValue[] = L"PluginDir";
-inline constexpr wchar_t kJScriptClsid[] = L"{f414c260-6ac0-11cf-b6d1-00aa00bbbb58}";
-inline constexpr wchar_t kVBScriptClsid[] = L"{b54f3741-5b07-11cf-a4b0-00aa004a55e8}";
+// The VBScript engine's class; the JScript engine's is win::kJScriptEngine.
+inline constexpr CLSID kVBScriptEngine = {
+    0xB54F3741, 0x5B07, 0x11CF, {0xA4, 0xB0, 0x00, 0xAA, 0x00, 0x4A, 0x55, 0xE8}};
 
 enum class StandInEngine { PerlScript, Python };
 

@@ -1,6 +1,7 @@
 #include "hostdriver/line_source.h"
 
 #include "hostdriver/variant.h"
+#include "wincom/com_owners.h"
 
 namespace tessarin::hostdriver {
 
@@ -36,10 +37,10 @@ StdinSource::StdinSource() : shared_(std::make_shared<Shared>()) {
     shared_->console = console_;
     shared_->ready = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     auto* reference = new std::shared_ptr<Shared>(shared_);
-    HANDLE thread = CreateThread(nullptr, 0, &StdinSource::readerMain, reference, 0, nullptr);
-    if (thread) {
-        CloseHandle(thread);
-    } else {
+    // The reader runs on its own; its handle is not needed.
+    const com::Handle thread(
+        CreateThread(nullptr, 0, &StdinSource::readerMain, reference, 0, nullptr));
+    if (!thread.valid()) {
         delete reference;
         shared_->push(std::nullopt);
     }
@@ -128,17 +129,17 @@ std::optional<std::wstring> StdinSource::next(const std::function<void()>& idle)
 }
 
 bool readScriptFile(const std::wstring& path, std::vector<std::wstring>& lines) {
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return false;
+    com::Handle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file.valid()) return false;
     std::string bytes;
     char buffer[4096];
     DWORD read = 0;
     bool ok = true;
-    while ((ok = ReadFile(file, buffer, sizeof buffer, &read, nullptr)) && read > 0) {
+    while ((ok = ReadFile(file.get(), buffer, sizeof buffer, &read, nullptr)) && read > 0) {
         bytes.append(buffer, read);
     }
-    CloseHandle(file);
+    file.reset();
     if (!ok) return false;
     splitLines(bytes, lines);
     return true;

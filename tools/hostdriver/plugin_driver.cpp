@@ -125,9 +125,7 @@ CallResult PluginDriver::call(const std::wstring& name, const Arguments& args, W
     out.description = textOf(info.bstrDescription);
     out.scode = info.scode;
     out.wCode = info.wCode;
-    SysFreeString(info.bstrSource);
-    SysFreeString(info.bstrDescription);
-    SysFreeString(info.bstrHelpFile);
+    com::clearExcepInfo(info);
     return out;
 }
 

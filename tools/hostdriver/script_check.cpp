@@ -15,14 +15,14 @@ namespace {
 constexpr const wchar_t* kNamedObjects[] = {L"MSN", L"Helper", L"CommandInfo", L"RNotify"};
 
 long numberOf(const CallResult& call) {
-    const VARIANT& v = call.result.raw();
+    const VARIANT& v = call.result.ref();
     if (v.vt == VT_I4) return v.lVal;
     if (v.vt == VT_I2) return v.iVal;
     return 0;
 }
 
 std::wstring textOf(const CallResult& call) {
-    const VARIANT& v = call.result.raw();
+    const VARIANT& v = call.result.ref();
     return v.vt == VT_BSTR ? hostdriver::textOf(v.bstrVal) : std::wstring();
 }
 
@@ -35,10 +35,8 @@ const wchar_t* progIdOf(ScriptSlot slot) {
 std::wstring engineLanguageOf(ScriptSlot slot) {
     CLSID clsid;
     if (SUCCEEDED(CLSIDFromProgID(progIdOf(slot), &clsid))) {
-        wchar_t text[64] = {};
-        StringFromGUID2(clsid, text, 64);
-        if (_wcsicmp(text, kJScriptClsid) == 0) return L"JScript";
-        if (_wcsicmp(text, kVBScriptClsid) == 0) return L"VBScript";
+        if (IsEqualCLSID(clsid, win::kJScriptEngine)) return L"JScript";
+        if (IsEqualCLSID(clsid, kVBScriptEngine)) return L"VBScript";
     }
     return folderOf(slot).language;
 }
@@ -94,7 +92,7 @@ CheckResult checkScript(ScriptSlot slot, const std::string& bytes) {
         return out;
     }
     PluginDriver details;
-    details.attach(error.result.raw().pdispVal);
+    details.attach(error.result.ref().pdispVal);
     auto get = [&](const wchar_t* name) {
         return details.call(name, Arguments{}, DISPATCH_PROPERTYGET);
     };

@@ -1,5 +1,7 @@
 #include "hostdriver/script_files.h"
 
+#include "wincom/com_owners.h"
+
 namespace tessarin::hostdriver {
 
 const ScriptFolder& folderOf(ScriptSlot slot) {
@@ -10,8 +12,9 @@ std::vector<ScriptFile> listFolder(const std::wstring& pluginDir, const ScriptFo
     std::vector<ScriptFile> files;
     std::wstring base = pluginDir + folder.prefix;
     WIN32_FIND_DATAW found;
-    HANDLE search = FindFirstFileW((base + folder.pattern).c_str(), &found);
-    if (search == INVALID_HANDLE_VALUE) return files;
+    const com::ScopedHandle<FindClose> search(
+        FindFirstFileW((base + folder.pattern).c_str(), &found));
+    if (!search.valid()) return files;
     constexpr DWORD kLeftOut =
         FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
     do {
@@ -25,8 +28,7 @@ std::vector<ScriptFile> listFolder(const std::wstring& pluginDir, const ScriptFo
         file.written = (ULONGLONG{found.ftLastWriteTime.dwHighDateTime} << 32) |
                        found.ftLastWriteTime.dwLowDateTime;
         files.push_back(std::move(file));
-    } while (FindNextFileW(search, &found));
-    FindClose(search);
+    } while (FindNextFileW(search.get(), &found));
     return files;
 }
 
@@ -42,16 +44,15 @@ std::vector<ScriptFile> listScriptFiles(const std::wstring& pluginDir) {
 void readContents(std::vector<ScriptFile>& files) {
     for (ScriptFile& file : files) {
         file.bytes.clear();
-        HANDLE handle = CreateFileW(file.path.c_str(), GENERIC_READ,
-                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                    OPEN_EXISTING, 0, nullptr);
-        if (handle == INVALID_HANDLE_VALUE) continue;
+        com::Handle handle(CreateFileW(file.path.c_str(), GENERIC_READ,
+                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                       nullptr, OPEN_EXISTING, 0, nullptr));
+        if (!handle.valid()) continue;
         char buffer[65536];
         DWORD read = 0;
-        while (ReadFile(handle, buffer, sizeof buffer, &read, nullptr) && read > 0) {
+        while (ReadFile(handle.get(), buffer, sizeof buffer, &read, nullptr) && read > 0) {
             file.bytes.append(buffer, read);
         }
-        CloseHandle(handle);
     }
 }
 

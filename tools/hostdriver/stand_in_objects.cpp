@@ -56,26 +56,9 @@ void StandInObject::setProperty(const std::wstring& name, long number) {
     value.get()->lVal = number;
 }
 
-HRESULT StandInObject::QueryInterface(REFIID riid, void** object) {
-    if (!object) return E_POINTER;
-    if (riid == IID_IUnknown || riid == IID_IDispatch ||
-        (offersMessenger_ && riid == kMessengerIid)) {
-        *object = static_cast<IDispatch*>(this);
-        AddRef();
-        return S_OK;
-    }
-    *object = nullptr;
-    return E_NOINTERFACE;
-}
-
-ULONG StandInObject::AddRef() {
-    return ++refs_;
-}
-
-ULONG StandInObject::Release() {
-    ULONG left = --refs_;
-    if (left == 0) delete this;
-    return left;
+void* StandInObject::interfaceFor(REFIID iid) noexcept {
+    if (offersMessenger_ && iid == ids::kMessengerInterface) return static_cast<IDispatch*>(this);
+    return UnknownBase::interfaceFor(iid);
 }
 
 HRESULT StandInObject::GetTypeInfoCount(UINT* count) {
@@ -117,7 +100,7 @@ HRESULT StandInObject::Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* p
     reads_.push_back(property.name);
     if (!result) return S_OK;
     VariantInit(result);
-    return VariantCopy(result, const_cast<VARIANT*>(&property.value.raw()));
+    return VariantCopy(result, const_cast<VARIANT*>(&property.value.ref()));
 }
 
 }  // namespace tessarin::hostdriver

@@ -11,19 +11,18 @@
 #include <vector>
 
 #include "hostdriver/variant.h"
+#include "wincom/com_ids.h"
+#include "wincom/unknown_base.h"
 
 namespace tessarin::hostdriver {
-
-// The messenger interface of the messenger client's automation library.
-inline constexpr IID kMessengerIid = {
-    0xD50C3386, 0x0F89, 0x48F8, {0xB2, 0x04, 0x36, 0x04, 0x62, 0x9D, 0xEE, 0x10}};
 
 // An IDispatch whose members are named read-only properties (DISPIDs 1, 2, ... in the order
 // they were first set). Optionally it also answers QueryInterface for one more IID with the
 // same pointer.
-class StandInObject final : public IDispatch {
+class StandInObject final : public com::UnknownBase<IDispatch> {
   public:
-    // The messenger stand-in: offers kMessengerIid; MySigninName, MyFriendlyName, MyStatus set.
+    // The messenger stand-in: offers ids::kMessengerInterface; MySigninName, MyFriendlyName,
+    // MyStatus set.
     static Microsoft::WRL::ComPtr<StandInObject> messenger(
         const std::wstring& signinName = L"user@example.com",
         const std::wstring& friendlyName = L"Tessarin Host");
@@ -39,12 +38,8 @@ class StandInObject final : public IDispatch {
     void setProperty(const std::wstring& name, long value);
     // Property reads seen so far (each a name as the caller's GetIDsOfNames asked it).
     const std::vector<std::wstring>& reads() const { return reads_; }
-    ULONG referenceCount() const { return refs_; }
+    ULONG referenceCount() const { return references(); }
 
-    // IUnknown
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override;
-    ULONG STDMETHODCALLTYPE AddRef() override;
-    ULONG STDMETHODCALLTYPE Release() override;
     // IDispatch
     HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* count) override;
     HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo** info) override;
@@ -56,14 +51,15 @@ class StandInObject final : public IDispatch {
   private:
     StandInObject(bool offersMessenger, bool acceptsAll = false)
         : offersMessenger_(offersMessenger), acceptsAll_(acceptsAll) {}
-    ~StandInObject() = default;
+    ~StandInObject() override = default;
+    // The messenger stand-in answers the messenger interface too.
+    void* interfaceFor(REFIID iid) noexcept override;
     struct Property {
         std::wstring name;
         Variant value;
     };
     Property& slot(const std::wstring& name);
 
-    ULONG refs_ = 1;
     bool offersMessenger_;
     bool acceptsAll_;
     std::vector<Property> properties_;

@@ -5,22 +5,21 @@
 namespace tessarin::hostdriver {
 
 std::wstring Variant::describe() const {
-    switch (value_.vt) {
+    switch (type()) {
         case VT_EMPTY:
             return L"(empty)";
         case VT_BOOL:
-            return value_.boolVal == VARIANT_TRUE ? L"True"
-                   : value_.boolVal == VARIANT_FALSE
-                       ? L"False"
-                       : L"VT_BOOL " + std::to_wstring(value_.boolVal);
+            return ref().boolVal == VARIANT_TRUE    ? L"True"
+                   : ref().boolVal == VARIANT_FALSE ? L"False"
+                                                    : L"VT_BOOL " + std::to_wstring(ref().boolVal);
         case VT_BSTR:
-            return L"\"" + visible(textOf(value_.bstrVal)) + L"\"";
+            return L"\"" + visible(textOf(ref().bstrVal)) + L"\"";
         case VT_I4:
-            return std::to_wstring(value_.lVal);
+            return std::to_wstring(ref().lVal);
         case VT_I2:
-            return std::to_wstring(value_.iVal);
+            return std::to_wstring(ref().iVal);
         default:
-            return L"vt=" + std::to_wstring(value_.vt);
+            return L"vt=" + std::to_wstring(type());
     }
 }
 

@@ -1,4 +1,5 @@
-// Owned VARIANT and BSTR values, and the small conversions the driver and its tests need.
+// The owned VARIANT and BSTR values of the driver, and the small conversions the driver and its
+// tests need.
 #pragma once
 
 #include <windows.h>
@@ -7,62 +8,22 @@
 #include <string>
 #include <utility>
 
+#include "wincom/com_owners.h"
+
 namespace tessarin::hostdriver {
 
-// A VARIANT that clears itself.
-class Variant {
+// A VARIANT that clears itself, with the checks the driver and its tests make of results.
+class Variant : public com::Variant {
   public:
-    Variant() { VariantInit(&value_); }
-    ~Variant() { VariantClear(&value_); }
-    Variant(const Variant& other) {
-        VariantInit(&value_);
-        VariantCopy(&value_, const_cast<VARIANT*>(&other.value_));
-    }
-    Variant& operator=(const Variant& other) {
-        if (this != &other) VariantCopy(&value_, const_cast<VARIANT*>(&other.value_));
-        return *this;
-    }
-    Variant(Variant&& other) noexcept : value_(other.value_) { VariantInit(&other.value_); }
-    Variant& operator=(Variant&& other) noexcept {
-        if (this != &other) {
-            VariantClear(&value_);
-            value_ = other.value_;
-            VariantInit(&other.value_);
-        }
-        return *this;
-    }
-
-    VARIANT* get() { return &value_; }
-    const VARIANT& raw() const { return value_; }
-    VARTYPE type() const { return value_.vt; }
-    bool isEmpty() const { return value_.vt == VT_EMPTY; }
+    bool isEmpty() const { return type() == VT_EMPTY; }
     // Exactly VT_BOOL holding -1 (or 0); no other type or value counts.
-    bool isTrue() const { return value_.vt == VT_BOOL && value_.boolVal == VARIANT_TRUE; }
-    bool isFalse() const { return value_.vt == VT_BOOL && value_.boolVal == VARIANT_FALSE; }
+    bool isTrue() const { return type() == VT_BOOL && ref().boolVal == VARIANT_TRUE; }
+    bool isFalse() const { return type() == VT_BOOL && ref().boolVal == VARIANT_FALSE; }
     // A readable form: True, False, (empty), "text", 12, or vt=N.
     std::wstring describe() const;
-
-  private:
-    VARIANT value_;
 };
 
-// A BSTR that frees itself; null stays null.
-class Bstr {
-  public:
-    Bstr() = default;
-    explicit Bstr(const std::wstring& text)
-        : value_(SysAllocStringLen(text.data(), static_cast<UINT>(text.size()))) {}
-    ~Bstr() { SysFreeString(value_); }
-    Bstr(const Bstr&) = delete;
-    Bstr& operator=(const Bstr&) = delete;
-
-    BSTR get() const { return value_; }
-    BSTR* address() { return &value_; }
-    std::wstring text() const { return value_ ? std::wstring(value_, SysStringLen(value_)) : L""; }
-
-  private:
-    BSTR value_ = nullptr;
-};
+using com::Bstr;
 
 inline std::wstring textOf(BSTR value) {
     return value ? std::wstring(value, SysStringLen(value)) : std::wstring();
