@@ -2,6 +2,7 @@
 // defined in its library under the names the cases give (engine_contract_test.cpp).
 #include "contract/engine_contract.h"
 #include "fakes/fake_engine.h"
+#include "platform/error_table.h"
 
 namespace tessarin::contract {
 namespace {
@@ -19,7 +20,7 @@ class RecorderObject final : public ScriptObject {
 FakeProcedure note(std::function<std::vector<Text>(const FakeRun&)> texts) {
     return [texts = std::move(texts)](FakeRun& run) {
         auto* rec = dynamic_cast<RecorderObject*>(run.object(u"Rec").get());
-        if (!rec) run.raise(438, u"Object doesn't support this property or method");
+        if (!rec) run.raise(kErrNoSuchMember, runtimeErrorText(kErrNoSuchMember));
         rec->recorder.note(texts(run));
     };
 }

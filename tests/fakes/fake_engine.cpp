@@ -368,7 +368,7 @@ void FakeEngineCore::run(const std::shared_ptr<FakeModuleState>& module, const T
         requireLanguage();
         auto it = target->procedures.find(procedure);
         if (it == target->procedures.end())
-            throw controlFailure(438, u"Object doesn't support this property or method");
+            throw controlFailure(kErrNoSuchMember, runtimeErrorText(kErrNoSuchMember));
         const FakeProcedure copy = it->second;  // the module may be reset while it runs
         if (dialect_.argumentsByValue) {
             ScriptArguments copies = arguments;
