@@ -2,7 +2,7 @@
 // to it for the length of the call, and keeps the failures the host must not see.
 #include "plugin/cls_plugs.h"
 
-#include "plugin/guarded.h"
+#include "plugin/failure_steps.h"
 #include "plugin/plug_core.h"
 
 namespace tessarin {

@@ -19,9 +19,11 @@
 
 namespace tessarin::plugin {
 
-// The four engines, in the fixed order in which they are prepared, loaded and asked.
-enum class Slot : int { Vbs = 0, Js = 1, Ps = 2, Py = 3 };
-inline constexpr std::array<Slot, 4> kSlots = {Slot::Vbs, Slot::Js, Slot::Ps, Slot::Py};
+// The four engine members (myPlugVbs, myPlugJs, myPlugPs, myPlugPy), by their language, in the
+// fixed order in which they are prepared, loaded and asked.
+enum class Slot : int { VBScript = 0, JScript = 1, PerlScript = 2, Python = 3 };
+inline constexpr std::array<Slot, 4> kSlots = {Slot::VBScript, Slot::JScript, Slot::PerlScript,
+                                               Slot::Python};
 
 using Engines = std::array<ScriptEnginePtr, 4>;
 

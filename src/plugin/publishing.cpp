@@ -1,6 +1,6 @@
 // Publishing: every script registers its commands and tags while Helper.publishing is on, and
 // the host reads the plug-in name, the counts and the entries back.
-#include "plugin/guarded.h"
+#include "plugin/failure_steps.h"
 #include "plugin/plug_core.h"
 
 namespace tessarin::plugin {
@@ -31,17 +31,18 @@ bool PlugCore::GetPublishInfo(Text& sPluginName, std::int32_t& nCommandCount,
         skipOnFailure([&] { helper()->publishing = false; });
     };
 
-    for (Slot slot : {Slot::Vbs, Slot::Js}) {
+    for (Slot slot : {Slot::VBScript, Slot::JScript}) {
         if (sessionEnded(started)) break;
         std::vector<ScriptModulePtr> modules;
-        skipOnFailure(
-            [&] { modules = need(need(held[static_cast<int>(slot)]).modules()).enumerate(); });
+        skipOnFailure([&] {
+            modules = notNothing(notNothing(held[static_cast<int>(slot)]).modules()).enumerate();
+        });
         for (const ScriptModulePtr& module : modules)
             publishIn([&](ScriptArguments& none) {
                 if (module) module->tryRun(procedure, none);
             });
     }
-    for (Slot slot : {Slot::Ps, Slot::Py}) {
+    for (Slot slot : {Slot::PerlScript, Slot::Python}) {
         const ScriptEnginePtr& engine = held[static_cast<int>(slot)];
         publishIn([&](ScriptArguments& none) {
             if (engine) engine->tryRun(procedure, none);

@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "platform/message_box.h"
-#include "plugin/guarded.h"
+#include "plugin/failure_steps.h"
 #include "plugin/plug_core.h"
 
 namespace tessarin::plugin {
@@ -35,13 +35,13 @@ PlugCore::~PlugCore() {
 
 ScriptEnginePtr& PlugCore::member(Slot slot) {
     switch (slot) {
-        case Slot::Vbs:
+        case Slot::VBScript:
             return myPlugVbs;
-        case Slot::Js:
+        case Slot::JScript:
             return myPlugJs;
-        case Slot::Ps:
+        case Slot::PerlScript:
             return myPlugPs;
-        case Slot::Py:
+        case Slot::Python:
         default:
             return myPlugPy;
     }
@@ -130,7 +130,7 @@ void PlugCore::setUp(const HostObjectPtr& oMessenger, Engines& engines) {
             throw Failure(kErrCannotCreateObject, u"ActiveX component can't create object");
         engines[static_cast<int>(slot)] = engine;
         // Replacing the first engine ends the session of the engines held so far.
-        if (slot == Slot::Vbs) endSession();
+        if (slot == Slot::VBScript) endSession();
         storeEngine(slot, std::move(engine));
     }
 

@@ -1,5 +1,6 @@
-// Small tools for the failure styles of the plug-in object: turning whatever was thrown into a
-// Failure, skipping a failing step, and refusing to go through an empty reference.
+// The steps of the plug-in's own failure handling: turning whatever was thrown into a Failure,
+// skipping a failing step, and refusing to go through an empty reference as the script runtime
+// refuses to call through Nothing.
 #pragma once
 
 #include <memory>
@@ -24,10 +25,10 @@ void skipOnFailure(Step&& step) noexcept {
     }
 }
 
-// The object behind a reference that may be empty; an empty one is the runtime's
+// The object behind a reference that may be empty (Nothing); an empty one is the runtime's
 // "object variable not set" failure, as a call through Nothing would be.
 template <typename T>
-T& need(const std::shared_ptr<T>& object) {
+T& notNothing(const std::shared_ptr<T>& object) {
     if (!object) throw Failure(kErrObjectNotSet, u"Object variable or With block variable not set");
     return *object;
 }
