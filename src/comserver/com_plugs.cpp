@@ -29,7 +29,7 @@ ComPlugs::ComPlugs() : platform_(std::make_shared<win::WinPlatform>(moduleHandle
     win::WinPlatform& p = *platform_;
     objects_ = std::make_unique<ComObjectFactory>(HelperServices{p.boxes(), p.windows()},
                                                   std::shared_ptr<void>(platform_));
-    plugs_ = std::make_unique<tessarin::clsPlugs>(PluginPlatform{
+    core_ = std::make_shared<plugin::PlugCore>(PluginPlatform{
         p.engines(), p.boxes(), p.registry(), p.windows(), p.files(), p.codePage(), *objects_});
 }
 
@@ -133,13 +133,14 @@ HRESULT ComPlugs::guarded(Body&& body) noexcept {
     return hr;
 }
 
-HRESULT ComPlugs::Initialize(LONG nVersion, BSTR sUserEmail, IDispatch* oMessenger,
+HRESULT ComPlugs::Initialize(LONG /*nVersion*/, BSTR /*sUserEmail*/, IDispatch* oMessenger,
                              VARIANT_BOOL* result) {
     if (!result) return E_POINTER;
     *result = VARIANT_FALSE;
     return guarded([&] {
         HostObjectPtr messenger = win::wrapHostObject(oMessenger);
-        *result = toVariantBool(plugs_->Initialize(nVersion, toText(sUserEmail), messenger));
+        // The version and the address are not used.
+        *result = toVariantBool(core_->Initialize(messenger));
         return S_OK;
     });
 }
@@ -152,7 +153,7 @@ HRESULT ComPlugs::GetPublishInfo(BSTR* sPluginName, LONG* nCommandCount, LONG* n
         Text name = toText(*sPluginName);
         std::int32_t commands = *nCommandCount;
         std::int32_t tags = *nTagCount;
-        bool done = plugs_->GetPublishInfo(name, commands, tags);
+        bool done = core_->GetPublishInfo(name, commands, tags);
         replaceBstr(sPluginName, name);
         *nCommandCount = commands;
         *nTagCount = tags;
@@ -169,7 +170,7 @@ HRESULT ComPlugs::GetPublishCommandInfo(LONG nCommandIdx, BSTR* sName, BSTR* sVa
         Text name = toText(*sName);
         Text value = toText(*sValue);
         Text help = toText(*sHelp);
-        plugs_->GetPublishCommandInfo(nCommandIdx, name, value, help);
+        core_->GetPublishCommandInfo(nCommandIdx, name, value, help);
         replaceBstrs({{sName, &name}, {sValue, &value}, {sHelp, &help}});
         return S_OK;
     });
@@ -181,7 +182,7 @@ HRESULT ComPlugs::GetPublishTagInfo(LONG nTagIdx, BSTR* sName, BSTR* sValue, VAR
     return guarded([&] {
         Text name = toText(*sName);
         Text value = toText(*sValue);
-        plugs_->GetPublishTagInfo(nTagIdx, name, value);
+        core_->GetPublishTagInfo(nTagIdx, name, value);
         replaceBstrs({{sName, &name}, {sValue, &value}});
         return S_OK;
     });
@@ -195,8 +196,9 @@ HRESULT ComPlugs::ParseCommand(BSTR sCommand, BSTR sCommandArg, IDispatch* oConv
         // The window is held for the call and released when it ends; nothing uses it, so the core
         // is given no wrapper of it.
         const Microsoft::WRL::ComPtr<IDispatch> window = oConversationWnd;
+        ScriptArguments arguments = argumentsOf({sCommand, sCommandArg});
         Text answer = toText(*sResult);
-        bool claimed = plugs_->ParseCommand(toText(sCommand), toText(sCommandArg), nullptr, answer);
+        bool claimed = core_->ParseCommand(arguments, answer);
         replaceBstr(sResult, answer);
         *result = toVariantBool(claimed);
         return S_OK;
@@ -211,8 +213,9 @@ HRESULT ComPlugs::ParseTag(BSTR sTag, IDispatch* oConversationWnd, BSTR* sResult
         // The window is held for the call and released when it ends; nothing uses it, so the core
         // is given no wrapper of it.
         const Microsoft::WRL::ComPtr<IDispatch> window = oConversationWnd;
+        ScriptArguments arguments = argumentsOf({sTag});
         Text answer = toText(*sResult);
-        bool claimed = plugs_->ParseTag(toText(sTag), nullptr, answer);
+        bool claimed = core_->ParseTag(arguments, answer);
         replaceBstr(sResult, answer);
         *result = toVariantBool(claimed);
         return S_OK;
@@ -228,9 +231,9 @@ HRESULT ComPlugs::ReceiveNotify(BSTR sNotifyCode, BSTR sText, BSTR sContactName,
         // The window is held for the call and released when it ends; nothing uses it, so the core
         // is given no wrapper of it.
         const Microsoft::WRL::ComPtr<IDispatch> window = oConversationWnd;
+        ScriptArguments arguments = argumentsOf({sNotifyCode, sText, sContactName});
         Text answer = toText(*sTextToSend);
-        bool claimed = plugs_->ReceiveNotify(toText(sNotifyCode), toText(sText),
-                                             toText(sContactName), nullptr, answer);
+        bool claimed = core_->ReceiveNotify(arguments, answer);
         replaceBstr(sTextToSend, answer);
         *result = toVariantBool(claimed);
         return S_OK;
@@ -241,7 +244,7 @@ HRESULT ComPlugs::Uninitialize(VARIANT* result) {
     if (!result) return E_POINTER;
     VariantInit(result);
     return guarded([&] {
-        plugs_->Uninitialize();
+        core_->Uninitialize();
         return S_OK;
     });
 }

@@ -25,6 +25,28 @@ void skipOnFailure(Step&& step) noexcept {
     }
 }
 
+// The failure style of a host method that always answers: whatever the body throws, the
+// answer is onFailure and the host sees no error.
+template <typename Body>
+bool answering(bool onFailure, Body&& body) noexcept {
+    try {
+        return std::forward<Body>(body)();
+    } catch (...) {
+        return onFailure;
+    }
+}
+
+// The failure style of a host method that lets its failure out for the host to see: whatever
+// the body throws goes on as a Failure.
+template <typename Body>
+void failureOut(Body&& body) {
+    try {
+        std::forward<Body>(body)();
+    } catch (...) {
+        throw currentFailure();
+    }
+}
+
 // The object behind a reference that may be empty (Nothing); an empty one is the runtime's
 // "object variable not set" failure, as a call through Nothing would be.
 template <typename T>

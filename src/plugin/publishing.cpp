@@ -12,8 +12,7 @@ constexpr char16_t kPublishProcedure[] = u"GetPublishInfo";
 
 }  // namespace
 
-bool PlugCore::GetPublishInfo(Text& sPluginName, std::int32_t& nCommandCount,
-                              std::int32_t& nTagCount) {
+bool PlugCore::publish(Text& sPluginName, std::int32_t& nCommandCount, std::int32_t& nTagCount) {
     // Held for the whole call: a nested call made while a script runs may clear or replace
     // the members, and what this call runs and reads must stay alive.
     const Engines held = engines();
@@ -55,15 +54,14 @@ bool PlugCore::GetPublishInfo(Text& sPluginName, std::int32_t& nCommandCount,
     return true;
 }
 
-void PlugCore::GetPublishCommandInfo(std::int32_t nCommandIdx, Text& sName, Text& sValue,
-                                     Text& sHelp) {
+void PlugCore::commandEntry(std::int32_t nCommandIdx, Text& sName, Text& sValue, Text& sHelp) {
     const std::shared_ptr<Helper> table = helper();
     sName = table->GetCommandName(nCommandIdx);
     sValue = table->GetCommandValue(nCommandIdx);
     sHelp = table->GetCommandHelp(nCommandIdx);
 }
 
-void PlugCore::GetPublishTagInfo(std::int32_t nTagIdx, Text& sName, Text& sValue) {
+void PlugCore::tagEntry(std::int32_t nTagIdx, Text& sName, Text& sValue) {
     const std::shared_ptr<Helper> table = helper();
     sName = table->GetTagName(nTagIdx);
     sValue = table->GetTagValue(nTagIdx);

@@ -27,7 +27,7 @@ PlugCore::PlugCore(PluginPlatform platform) : platform_(platform) {}
 
 PlugCore::~PlugCore() {
     try {
-        Uninitialize();
+        shutDown();
     } catch (...) {
         // Nothing can be reported from here.
     }
@@ -93,7 +93,7 @@ std::shared_ptr<rNotifyCls> PlugCore::rNotify() {
     return myRNotify;
 }
 
-bool PlugCore::Initialize(const HostObjectPtr& oMessenger) {
+bool PlugCore::startUp(const HostObjectPtr& oMessenger) {
     // The engines of this start-up, held here so that a nested call that replaces or clears
     // the members while a script runs cannot free them under the loading.
     Engines engines;
@@ -160,7 +160,7 @@ bool PlugCore::failStartUp(const Failure& failure) {
     return false;
 }
 
-void PlugCore::Uninitialize() {
+void PlugCore::shutDown() {
     endSession();
     for (Slot slot : kSlots) clearEngine(slot);
     { const ScriptObjectPtr released = std::exchange(MSN, nullptr); }
