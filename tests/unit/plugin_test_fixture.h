@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,7 @@ class LoggedObjectFactory : public ScriptObjectFactory {
   public:
     LoggedObjectFactory(HelperServices services, Log log) : services_(services), log_(log) {}
     std::shared_ptr<Helper> makeHelper() override {
+        if (!helperFailure.empty()) throw std::runtime_error(helperFailure);
         ++helpersMade;
         return std::make_shared<Logged<Helper>>(log_, "Helper", services_);
     }
@@ -59,6 +61,7 @@ class LoggedObjectFactory : public ScriptObjectFactory {
         return std::make_shared<Logged<rNotifyCls>>(log_, "RNotify");
     }
     int helpersMade = 0;
+    std::string helperFailure;  // when set, making a Helper throws this, not a Failure
 
   private:
     HelperServices services_;
