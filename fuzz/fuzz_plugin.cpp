@@ -16,7 +16,7 @@
 #include "fakes/fake_registry.h"
 #include "fakes/fake_windows.h"
 #include "fuzz_input.h"
-#include "plugin/cls_plugs.h"
+#include "plugin/plug_core.h"
 #include "plugin_model.h"
 #include "plugin_program.h"
 #include "scriptobjects/script_object_factory.h"
@@ -85,13 +85,13 @@ class RealPlugin {
                 const HostObjectPtr messenger = call.messenger == 0   ? messenger_
                                                 : call.messenger == 1 ? nullptr
                                                                       : stranger_;
-                log.push_back("Init " + std::to_string(plugs_.Initialize(3, u"me", messenger)));
+                log.push_back("Init " + std::to_string(plugs_->Initialize(messenger)));
                 break;
             }
             case CallKind::GetPublishInfo: {
                 Text name = u"in";
                 std::int32_t commands = -7, tags = -7;
-                const bool result = plugs_.GetPublishInfo(name, commands, tags);
+                const bool result = plugs_->GetPublishInfo(name, commands, tags);
                 log.push_back("Pub " + std::to_string(result) + " " + logText(name) + " " +
                               std::to_string(commands) + " " + std::to_string(tags));
                 break;
@@ -102,25 +102,28 @@ class RealPlugin {
                 break;
             case CallKind::ParseCommand: {
                 Text out = u"host text";
-                const bool r = plugs_.ParseCommand(call.a, call.b, window_, out);
+                ScriptArguments arguments{call.a, call.b};
+                const bool r = plugs_->ParseCommand(arguments, out);
                 dispatched(kParseCommand, r, out);
                 break;
             }
             case CallKind::ParseTag: {
                 Text out = u"host text";
-                const bool r = plugs_.ParseTag(call.a, window_, out);
+                ScriptArguments arguments{call.a};
+                const bool r = plugs_->ParseTag(arguments, out);
                 dispatched(kParseTag, r, out);
                 break;
             }
             case CallKind::ReceiveNotify: {
                 Text out = u"host text";
-                const bool r = plugs_.ReceiveNotify(call.a, call.b, call.c, window_, out);
+                ScriptArguments arguments{call.a, call.b, call.c};
+                const bool r = plugs_->ReceiveNotify(arguments, out);
                 dispatched(kReceiveNotify, r, out);
                 break;
             }
             case CallKind::Uninitialize:
                 try {
-                    plugs_.Uninitialize();
+                    plugs_->Uninitialize();
                     log.push_back("Uninit");
                 } catch (const Failure& failure) {
                     log.push_back("Uninit err " + std::to_string(failure.number()));
@@ -147,9 +150,9 @@ class RealPlugin {
         std::string line = (commands ? "Cmd " : "Tag ") + std::to_string(call.index);
         try {
             if (commands)
-                plugs_.GetPublishCommandInfo(call.index, name, value, help);
+                plugs_->GetPublishCommandInfo(call.index, name, value, help);
             else
-                plugs_.GetPublishTagInfo(call.index, name, value);
+                plugs_->GetPublishTagInfo(call.index, name, value);
         } catch (const Failure& failure) {
             expect(name == u"N" && value == u"V" && help == u"H", "out-parameters replaced");
             log.push_back(line + " err " + std::to_string(failure.number()));
@@ -304,11 +307,11 @@ class RealPlugin {
     ScriptFiles files_;
     fakes::FakeCodePage codePage_;
     PlainScriptObjectFactory objects_{HelperServices{boxes, windows_}};
-    clsPlugs plugs_{
-        PluginPlatform{factory_, boxes, registry_, windows_, files_, codePage_, objects_}};
+    // The COM object's reference, for the whole run.
+    std::shared_ptr<plugin::PlugCore> plugs_ = std::make_shared<plugin::PlugCore>(
+        PluginPlatform{factory_, boxes, registry_, windows_, files_, codePage_, objects_});
     std::shared_ptr<fakes::FakeHostObject> messenger_ = fakes::FakeHostObject::make(true);
     std::shared_ptr<fakes::FakeHostObject> stranger_ = fakes::FakeHostObject::make(false);
-    ScriptObjectPtr window_ = fakes::FakeHostObject::make(false);
     int depth_ = 0;
 };
 

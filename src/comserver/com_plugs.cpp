@@ -27,7 +27,7 @@ ComPlugs::ComPlugs() : platform_(std::make_shared<win::WinPlatform>(moduleHandle
     win::WinPlatform& p = *platform_;
     objects_ = std::make_unique<ComObjectFactory>(HelperServices{p.boxes(), p.windows()},
                                                   std::shared_ptr<void>(platform_));
-    plugs_ = std::make_unique<tessarin::clsPlugs>(PluginPlatform{
+    core_ = std::make_shared<plugin::PlugCore>(PluginPlatform{
         p.engines(), p.boxes(), p.registry(), p.windows(), p.files(), p.codePage(), *objects_});
 }
 
@@ -130,13 +130,14 @@ HRESULT ComPlugs::guarded(Body&& body) noexcept {
     return hr;
 }
 
-HRESULT ComPlugs::Initialize(LONG nVersion, BSTR sUserEmail, IDispatch* oMessenger,
+HRESULT ComPlugs::Initialize(LONG /*nVersion*/, BSTR /*sUserEmail*/, IDispatch* oMessenger,
                              VARIANT_BOOL* result) {
     if (!result) return E_POINTER;
     *result = VARIANT_FALSE;
     return guarded([&] {
         HostObjectPtr messenger = win::wrapHostObject(oMessenger);
-        *result = toVariantBool(plugs_->Initialize(nVersion, toText(sUserEmail), messenger));
+        // The version and the address are not used.
+        *result = toVariantBool(core_->Initialize(messenger));
         return S_OK;
     });
 }
@@ -149,7 +150,7 @@ HRESULT ComPlugs::GetPublishInfo(BSTR* sPluginName, LONG* nCommandCount, LONG* n
         Text name = toText(*sPluginName);
         std::int32_t commands = *nCommandCount;
         std::int32_t tags = *nTagCount;
-        bool done = plugs_->GetPublishInfo(name, commands, tags);
+        bool done = core_->GetPublishInfo(name, commands, tags);
         replaceBstr(sPluginName, name);
         *nCommandCount = commands;
         *nTagCount = tags;
@@ -166,7 +167,7 @@ HRESULT ComPlugs::GetPublishCommandInfo(LONG nCommandIdx, BSTR* sName, BSTR* sVa
         Text name = toText(*sName);
         Text value = toText(*sValue);
         Text help = toText(*sHelp);
-        plugs_->GetPublishCommandInfo(nCommandIdx, name, value, help);
+        core_->GetPublishCommandInfo(nCommandIdx, name, value, help);
         replaceBstrs({{sName, &name}, {sValue, &value}, {sHelp, &help}});
         return S_OK;
     });
@@ -178,7 +179,7 @@ HRESULT ComPlugs::GetPublishTagInfo(LONG nTagIdx, BSTR* sName, BSTR* sValue, VAR
     return guarded([&] {
         Text name = toText(*sName);
         Text value = toText(*sValue);
-        plugs_->GetPublishTagInfo(nTagIdx, name, value);
+        core_->GetPublishTagInfo(nTagIdx, name, value);
         replaceBstrs({{sName, &name}, {sValue, &value}});
         return S_OK;
     });
@@ -192,8 +193,9 @@ HRESULT ComPlugs::ParseCommand(BSTR sCommand, BSTR sCommandArg, IDispatch* oConv
         // The window is held for the call and released when it ends; nothing uses it, so the core
         // is given no wrapper of it.
         const ComPtr<IDispatch> window = oConversationWnd;
+        ScriptArguments arguments = argumentsOf({sCommand, sCommandArg});
         Text answer = toText(*sResult);
-        bool claimed = plugs_->ParseCommand(toText(sCommand), toText(sCommandArg), nullptr, answer);
+        bool claimed = core_->ParseCommand(arguments, answer);
         replaceBstr(sResult, answer);
         *result = toVariantBool(claimed);
         return S_OK;
@@ -208,8 +210,9 @@ HRESULT ComPlugs::ParseTag(BSTR sTag, IDispatch* oConversationWnd, BSTR* sResult
         // The window is held for the call and released when it ends; nothing uses it, so the core
         // is given no wrapper of it.
         const ComPtr<IDispatch> window = oConversationWnd;
+        ScriptArguments arguments = argumentsOf({sTag});
         Text answer = toText(*sResult);
-        bool claimed = plugs_->ParseTag(toText(sTag), nullptr, answer);
+        bool claimed = core_->ParseTag(arguments, answer);
         replaceBstr(sResult, answer);
         *result = toVariantBool(claimed);
         return S_OK;
@@ -225,9 +228,9 @@ HRESULT ComPlugs::ReceiveNotify(BSTR sNotifyCode, BSTR sText, BSTR sContactName,
         // The window is held for the call and released when it ends; nothing uses it, so the core
         // is given no wrapper of it.
         const ComPtr<IDispatch> window = oConversationWnd;
+        ScriptArguments arguments = argumentsOf({sNotifyCode, sText, sContactName});
         Text answer = toText(*sTextToSend);
-        bool claimed = plugs_->ReceiveNotify(toText(sNotifyCode), toText(sText),
-                                             toText(sContactName), nullptr, answer);
+        bool claimed = core_->ReceiveNotify(arguments, answer);
         replaceBstr(sTextToSend, answer);
         *result = toVariantBool(claimed);
         return S_OK;
@@ -238,7 +241,7 @@ HRESULT ComPlugs::Uninitialize(VARIANT* result) {
     if (!result) return E_POINTER;
     VariantInit(result);
     return guarded([&] {
-        plugs_->Uninitialize();
+        core_->Uninitialize();
         return S_OK;
     });
 }

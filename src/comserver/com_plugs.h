@@ -1,12 +1,14 @@
-// The clsPlugs coclass: the host-facing object. Each method of _clsPlugs converts its arguments,
-// calls the portable plug-in object and writes the [in, out] parameters and the result.
+// The clsPlugs coclass: the host-facing object. Each method of _clsPlugs converts the host's
+// arguments once into what the portable plug-in object (plugin/plug_core.h) runs with, calls
+// it, and writes the [in, out] parameters and the result. Its guard is the one keep-alive of a
+// host call and the one exception barrier; the failure style of each method is the core's.
 #pragma once
 
 #include <memory>
 
 #include "comserver/automation_object.h"
 #include "comserver/com_object_factory.h"
-#include "plugin/cls_plugs.h"
+#include "plugin/plug_core.h"
 #include "tessarin_h.h"
 #include "winplatform/win_platform.h"
 
@@ -52,14 +54,16 @@ class ComPlugs final : public AutomationObject<_clsPlugs> {
     bool invokeDeclared(DISPID member, REFIID iid, WORD flags, DISPPARAMS* params, VARIANT* result,
                         EXCEPINFO* exception, HRESULT* hr);
 
-    // Runs body with a reference held on this object, behind the exception barrier.
+    // Runs body with a reference held on this object, behind the exception barrier. The
+    // reference keeps the whole object alive for the call (the module lock, the platform, the
+    // object factory and the core), also when a nested call releases the host's last one.
     template <class Body>
     HRESULT guarded(Body&& body) noexcept;
 
     // Declared in destruction order: the plug-in object goes first, the platform last.
     std::shared_ptr<win::WinPlatform> platform_;
     std::unique_ptr<ComObjectFactory> objects_;
-    std::unique_ptr<tessarin::clsPlugs> plugs_;
+    std::shared_ptr<plugin::PlugCore> core_;
 };
 
 }  // namespace tessarin::com

@@ -21,6 +21,14 @@ inline Text toText(BSTR value) {
     return Text(reinterpret_cast<const char16_t*>(value), SysStringLen(value));
 }
 
+// The host's strings as the arguments of a run, each converted once, straight into its place.
+inline std::vector<Text> argumentsOf(std::initializer_list<BSTR> values) {
+    std::vector<Text> arguments;
+    arguments.reserve(values.size());
+    for (BSTR value : values) arguments.push_back(toText(value));
+    return arguments;
+}
+
 // A new BSTR holding the text, for the caller to free; std::bad_alloc when the system has no
 // memory for it.
 inline BSTR toBstr(const Text& text) {

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "platform/failure.h"
@@ -18,25 +20,39 @@ namespace tessarin {
 // that are given the same vector see the changed text.
 using ScriptArguments = std::vector<Text>;
 
-class ScriptModule {
+// Something whose procedures can be run: a module, or an engine as a whole.
+class ProcedureRunner {
   public:
-    virtual ~ScriptModule() = default;
+    virtual ~ProcedureRunner() = default;
+
+    // Runs a procedure (its returned value is discarded) and tells what happened: true when it
+    // ran to its end. A failed run has reported its script error to the Error event handler
+    // either way; the Failure (number, description, source) is built only for a caller that
+    // asks for it, into *failure, which then always holds it after a false. Never throws.
+    // A caller that asks for the failure may release this object during the run (a nested
+    // host call inside a report may); one that passes no failure holds it until the call
+    // returns, which spares the run its own counted references.
+    virtual bool runProcedure(const Text& procedure, ScriptArguments& arguments,
+                              std::optional<Failure>* failure) noexcept = 0;
+
+    // The same, throwing the failure.
+    void run(const Text& procedure, ScriptArguments& arguments) {
+        std::optional<Failure> failure;
+        if (runProcedure(procedure, arguments, &failure)) return;
+        // A runner that could not even build the failure ran out of memory.
+        throw failure ? std::move(*failure) : outOfMemory();
+    }
+    // The same for a caller that drops every failure and holds this object: no Failure is
+    // built.
+    bool tryRun(const Text& procedure, ScriptArguments& arguments) noexcept {
+        return runProcedure(procedure, arguments, nullptr);
+    }
+};
+
+class ScriptModule : public ProcedureRunner {
+  public:
     virtual Text name() = 0;
     virtual void addCode(const Text& code) = 0;
-    // Runs a procedure; its returned value is discarded.
-    virtual void run(const Text& procedure, ScriptArguments& arguments) = 0;
-    // The same for a caller that drops every failure: false when the run failed, and nothing
-    // thrown. A script error is reported just as run() reports it. Engines that can tell a
-    // failure without building it override this. The caller holds the module (a
-    // ScriptModulePtr) until the call returns, even if a nested host call releases the engine.
-    virtual bool tryRun(const Text& procedure, ScriptArguments& arguments) noexcept {
-        try {
-            run(procedure, arguments);
-            return true;
-        } catch (...) {
-            return false;
-        }
-    }
 };
 
 using ScriptModulePtr = std::shared_ptr<ScriptModule>;
@@ -77,11 +93,11 @@ class ScriptErrorObject {
 
 using ScriptErrorObjectPtr = std::shared_ptr<ScriptErrorObject>;
 
-class ScriptEngine {
+// Runs procedures through the engine as a whole (ProcedureRunner).
+class ScriptEngine : public ProcedureRunner {
   public:
     using ErrorHandler = std::function<void()>;
 
-    virtual ~ScriptEngine() = default;
     virtual void setLanguage(const Text& language) = 0;
     virtual void reset() = 0;
     virtual void setAllowUI(bool allow) = 0;
@@ -90,17 +106,6 @@ class ScriptEngine {
     virtual ModuleCollectionPtr modules() = 0;
     // Into the global module.
     virtual void addCode(const Text& code) = 0;
-    // Through the engine as a whole.
-    virtual void run(const Text& procedure, ScriptArguments& arguments) = 0;
-    // As ScriptModule::tryRun, through the engine as a whole; the caller holds the engine.
-    virtual bool tryRun(const Text& procedure, ScriptArguments& arguments) noexcept {
-        try {
-            run(procedure, arguments);
-            return true;
-        } catch (...) {
-            return false;
-        }
-    }
     virtual ScriptErrorObjectPtr error() = 0;
 
     // Subscribes the handler to the control's Error event; replaces any earlier one. Where the

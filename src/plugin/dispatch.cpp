@@ -1,7 +1,7 @@
 // The dispatch pass shared by ParseCommand, ParseTag and ReceiveNotify: the call is offered to
 // every VBScript module, every JScript module, then the PerlScript and the Python engine, until
 // one script claims it; the reply object's answer goes back to the host.
-#include "plugin/guarded.h"
+#include "plugin/failure_steps.h"
 #include "plugin/plug_core.h"
 
 namespace tessarin::plugin {
@@ -73,7 +73,7 @@ bool PlugCore::dispatch(const Text& procedure, ScriptArguments& arguments, Reply
         over = claimed || sessionEnded(started);
     };
 
-    for (Slot slot : {Slot::Vbs, Slot::Js}) {
+    for (Slot slot : {Slot::VBScript, Slot::JScript}) {
         if (over) break;
         const ModuleListPtr modules = modulesOf(held[static_cast<int>(slot)]);
         if (!modules) continue;
@@ -84,7 +84,7 @@ bool PlugCore::dispatch(const Text& procedure, ScriptArguments& arguments, Reply
             if (over) break;
         }
     }
-    for (Slot slot : {Slot::Ps, Slot::Py}) {
+    for (Slot slot : {Slot::PerlScript, Slot::Python}) {
         if (over) break;
         const ScriptEnginePtr& engine = held[static_cast<int>(slot)];
         offer([&] {

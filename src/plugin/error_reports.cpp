@@ -1,7 +1,7 @@
 // The Error event handlers of the four engines: the details of the script error, read from the
 // engine's error object, are shown in a message box, and the error is cleared.
 #include "platform/message_box.h"
-#include "plugin/guarded.h"
+#include "plugin/failure_steps.h"
 #include "plugin/plug_core.h"
 
 namespace tessarin::plugin {
@@ -26,8 +26,8 @@ void PlugCore::reportScriptError(Slot slot) {
     // Fetched afresh from the member for every step.
     const auto errorObject = [&] {
         const ScriptEnginePtr engine = member(slot);
-        ScriptErrorObjectPtr error = need(engine).error();
-        need(error);
+        ScriptErrorObjectPtr error = notNothing(engine).error();
+        notNothing(error);
         return error;
     };
 

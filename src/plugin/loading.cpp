@@ -1,7 +1,7 @@
 // The second half of Initialize: finding the script files under the plug-in directory and
 // adding their texts to the engines. A compile error passes over the file being loaded; any
 // other failure is thrown on to the start-up trap.
-#include "plugin/guarded.h"
+#include "plugin/failure_steps.h"
 #include "plugin/plug_core.h"
 
 namespace tessarin::plugin {
@@ -65,9 +65,10 @@ bool PlugCore::loadModules(PluginDirReader& dir, const ScriptEnginePtr& engine, 
             const Text path = dir.read() + prefix + name;
             const Text code = readScriptText(path);
             moduleCount = ++count;
-            need(need(engine).modules()).add(u"Module: " + path + u": " + decimalText(count));
-            const ScriptModulePtr module = need(need(engine).modules()).item(count + 1);
-            need(module).addCode(code);
+            notNothing(notNothing(engine).modules())
+                .add(u"Module: " + path + u": " + decimalText(count));
+            const ScriptModulePtr module = notNothing(notNothing(engine).modules()).item(count + 1);
+            notNothing(module).addCode(code);
         } catch (...) {
             // A failure met after the session ended is not reported: the start-up ends anyway.
             if (sessionEnded(started)) return false;
@@ -85,7 +86,7 @@ bool PlugCore::loadFirstOnly(PluginDirReader& dir, const ScriptEnginePtr& engine
         if (names.empty()) return true;
         const Text path = dir.read() + prefix + names.front();
         const Text code = readScriptText(path);
-        need(engine).addCode(code);
+        notNothing(engine).addCode(code);
     } catch (...) {
         if (sessionEnded(started)) return false;
         passOverCompileError();

@@ -1,6 +1,9 @@
-// The state and logic behind clsPlugs. clsPlugs holds it through a shared pointer so that a
-// host call in progress (and the engines' error handlers, through a weak pointer) can keep it
-// alive even if the plug-in object goes away under a nested call.
+// The plug-in object of the portable core: start-up and shut-down, script loading, publishing,
+// dispatch of commands, tags and notifications, and the reports of script errors. The COM
+// object (comserver/com_plugs.h) owns it through a shared pointer, because the engines' error
+// handlers reach it through a weak one, and converts the host's arguments into what its host
+// methods take. It keeps no reference to itself: the COM object's reference for the length of
+// each host call keeps it alive when a nested call releases the host's last one.
 #pragma once
 
 #include <array>
@@ -19,9 +22,11 @@
 
 namespace tessarin::plugin {
 
-// The four engines, in the fixed order in which they are prepared, loaded and asked.
-enum class Slot : int { Vbs = 0, Js = 1, Ps = 2, Py = 3 };
-inline constexpr std::array<Slot, 4> kSlots = {Slot::Vbs, Slot::Js, Slot::Ps, Slot::Py};
+// The four engine members (myPlugVbs, myPlugJs, myPlugPs, myPlugPy), by their language, in the
+// fixed order in which they are prepared, loaded and asked.
+enum class Slot : int { VBScript = 0, JScript = 1, PerlScript = 2, Python = 3 };
+inline constexpr std::array<Slot, 4> kSlots = {Slot::VBScript, Slot::JScript, Slot::PerlScript,
+                                               Slot::Python};
 
 using Engines = std::array<ScriptEnginePtr, 4>;
 
@@ -35,22 +40,42 @@ class PlugCore : public std::enable_shared_from_this<PlugCore> {
     PlugCore(const PlugCore&) = delete;
     PlugCore& operator=(const PlugCore&) = delete;
 
-    // Never fail.
-    bool Initialize(const HostObjectPtr& oMessenger);
-    bool GetPublishInfo(Text& sPluginName, std::int32_t& nCommandCount, std::int32_t& nTagCount);
-    bool dispatch(const Text& procedure, ScriptArguments& arguments, ReplyKind kind,
-                  Text& answerOut);
+    // The host's methods (host_methods.cpp), the one place where each one's failure style is
+    // decided. The arguments of the three dispatch methods go to every script as they are: a
+    // script's change to one is seen by the scripts asked after it, not by the host.
+    //
+    // These always answer and never throw; what fails inside them the host does not see.
+    // Initialize: false when the start-up failed (the user has been shown why).
+    bool Initialize(const HostObjectPtr& oMessenger) noexcept;
+    // Always true.
+    bool GetPublishInfo(Text& sPluginName, std::int32_t& nCommandCount,
+                        std::int32_t& nTagCount) noexcept;
+    // {sCommand, sCommandArg}; true when a script claimed the command, sResult its answer.
+    bool ParseCommand(ScriptArguments& arguments, Text& sResult) noexcept;
+    // {sTag}.
+    bool ParseTag(ScriptArguments& arguments, Text& sResult) noexcept;
+    // {sNotifyCode, sText, sContactName}.
+    bool ReceiveNotify(ScriptArguments& arguments, Text& sTextToSend) noexcept;
 
-    // Throw a Failure for an index that names no entry.
+    // These let their failure out as a Failure, for the host to see as an error: an index that
+    // names no entry, a failing step of the shut-down.
     void GetPublishCommandInfo(std::int32_t nCommandIdx, Text& sName, Text& sValue, Text& sHelp);
     void GetPublishTagInfo(std::int32_t nTagIdx, Text& sName, Text& sValue);
-
     void Uninitialize();
 
     // The Error event handler of the engine in the given member; throws on a failing step.
     void reportScriptError(Slot slot);
 
   private:
+    // The host methods' work, each of which may throw.
+    bool startUp(const HostObjectPtr& oMessenger);
+    bool publish(Text& sPluginName, std::int32_t& nCommandCount, std::int32_t& nTagCount);
+    void commandEntry(std::int32_t nCommandIdx, Text& sName, Text& sValue, Text& sHelp);
+    void tagEntry(std::int32_t nTagIdx, Text& sName, Text& sValue);
+    bool dispatch(const Text& procedure, ScriptArguments& arguments, ReplyKind kind,
+                  Text& answerOut);
+    void shutDown();
+
     // Start-up.
     void setUp(const HostObjectPtr& oMessenger, Engines& engines);
     void prepare(ScriptEngine& engine, const Text& language);

@@ -1,6 +1,6 @@
 // Publishing: every script registers its commands and tags while Helper.publishing is on, and
 // the host reads the plug-in name, the counts and the entries back.
-#include "plugin/guarded.h"
+#include "plugin/failure_steps.h"
 #include "plugin/plug_core.h"
 
 namespace tessarin::plugin {
@@ -12,8 +12,7 @@ constexpr char16_t kPublishProcedure[] = u"GetPublishInfo";
 
 }  // namespace
 
-bool PlugCore::GetPublishInfo(Text& sPluginName, std::int32_t& nCommandCount,
-                              std::int32_t& nTagCount) {
+bool PlugCore::publish(Text& sPluginName, std::int32_t& nCommandCount, std::int32_t& nTagCount) {
     // Held for the whole call: a nested call made while a script runs may clear or replace
     // the members, and what this call runs and reads must stay alive.
     const Engines held = engines();
@@ -31,17 +30,18 @@ bool PlugCore::GetPublishInfo(Text& sPluginName, std::int32_t& nCommandCount,
         skipOnFailure([&] { helper()->publishing = false; });
     };
 
-    for (Slot slot : {Slot::Vbs, Slot::Js}) {
+    for (Slot slot : {Slot::VBScript, Slot::JScript}) {
         if (sessionEnded(started)) break;
         std::vector<ScriptModulePtr> modules;
-        skipOnFailure(
-            [&] { modules = need(need(held[static_cast<int>(slot)]).modules()).enumerate(); });
+        skipOnFailure([&] {
+            modules = notNothing(notNothing(held[static_cast<int>(slot)]).modules()).enumerate();
+        });
         for (const ScriptModulePtr& module : modules)
             publishIn([&](ScriptArguments& none) {
                 if (module) module->tryRun(procedure, none);
             });
     }
-    for (Slot slot : {Slot::Ps, Slot::Py}) {
+    for (Slot slot : {Slot::PerlScript, Slot::Python}) {
         const ScriptEnginePtr& engine = held[static_cast<int>(slot)];
         publishIn([&](ScriptArguments& none) {
             if (engine) engine->tryRun(procedure, none);
@@ -54,15 +54,14 @@ bool PlugCore::GetPublishInfo(Text& sPluginName, std::int32_t& nCommandCount,
     return true;
 }
 
-void PlugCore::GetPublishCommandInfo(std::int32_t nCommandIdx, Text& sName, Text& sValue,
-                                     Text& sHelp) {
+void PlugCore::commandEntry(std::int32_t nCommandIdx, Text& sName, Text& sValue, Text& sHelp) {
     const std::shared_ptr<Helper> table = helper();
     sName = table->GetCommandName(nCommandIdx);
     sValue = table->GetCommandValue(nCommandIdx);
     sHelp = table->GetCommandHelp(nCommandIdx);
 }
 
-void PlugCore::GetPublishTagInfo(std::int32_t nTagIdx, Text& sName, Text& sValue) {
+void PlugCore::tagEntry(std::int32_t nTagIdx, Text& sName, Text& sValue) {
     const std::shared_ptr<Helper> table = helper();
     sName = table->GetTagName(nTagIdx);
     sValue = table->GetTagValue(nTagIdx);

@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "platform/message_box.h"
-#include "plugin/guarded.h"
+#include "plugin/failure_steps.h"
 #include "plugin/plug_core.h"
 
 namespace tessarin::plugin {
@@ -24,7 +24,7 @@ PlugCore::PlugCore(PluginPlatform platform) : platform_(platform) {}
 
 PlugCore::~PlugCore() {
     try {
-        Uninitialize();
+        shutDown();
     } catch (...) {
         // Nothing can be reported from here.
     }
@@ -32,13 +32,13 @@ PlugCore::~PlugCore() {
 
 ScriptEnginePtr& PlugCore::member(Slot slot) {
     switch (slot) {
-        case Slot::Vbs:
+        case Slot::VBScript:
             return myPlugVbs;
-        case Slot::Js:
+        case Slot::JScript:
             return myPlugJs;
-        case Slot::Ps:
+        case Slot::PerlScript:
             return myPlugPs;
-        case Slot::Py:
+        case Slot::Python:
         default:
             return myPlugPy;
     }
@@ -90,7 +90,7 @@ std::shared_ptr<rNotifyCls> PlugCore::rNotify() {
     return myRNotify;
 }
 
-bool PlugCore::Initialize(const HostObjectPtr& oMessenger) {
+bool PlugCore::startUp(const HostObjectPtr& oMessenger) {
     // The engines of this start-up, held here so that a nested call that replaces or clears
     // the members while a script runs cannot free them under the loading.
     Engines engines;
@@ -126,7 +126,7 @@ void PlugCore::setUp(const HostObjectPtr& oMessenger, Engines& engines) {
         if (!engine) throw runtimeFailure(kErrCannotCreateObject);
         engines[static_cast<int>(slot)] = engine;
         // Replacing the first engine ends the session of the engines held so far.
-        if (slot == Slot::Vbs) endSession();
+        if (slot == Slot::VBScript) endSession();
         storeEngine(slot, std::move(engine));
     }
 
@@ -156,7 +156,7 @@ bool PlugCore::failStartUp(const Failure& failure) {
     return false;
 }
 
-void PlugCore::Uninitialize() {
+void PlugCore::shutDown() {
     endSession();
     for (Slot slot : kSlots) clearEngine(slot);
     { const ScriptObjectPtr released = std::exchange(MSN, nullptr); }

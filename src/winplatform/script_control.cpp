@@ -84,12 +84,9 @@ class ControlEngine final : public ScriptEngine {
         call(member::kAddCode, DISPATCH_METHOD, &arg, 1);
     }
 
-    void run(const Text& procedure, ScriptArguments& arguments) override {
-        runProcedure(state_, state_->control.Get(), procedure, arguments);
-    }
-
-    bool tryRun(const Text& procedure, ScriptArguments& arguments) noexcept override {
-        return tryRunProcedure(state_, state_->control.Get(), procedure, arguments);
+    bool runProcedure(const Text& procedure, ScriptArguments& arguments,
+                      std::optional<Failure>* failure) noexcept override {
+        return runScriptProcedure(state_, state_->control.Get(), procedure, arguments, failure);
     }
 
     ScriptErrorObjectPtr error() override { return makeErrorObject(state_); }

@@ -1,5 +1,7 @@
 // Inside the Script Control layer: the state an engine shares with its modules, and the calls
-// that turn a failing member call into a Failure.
+// that turn a failing member call into a Failure. control_calls.cpp makes every member call and
+// decides what a failing one turns into; procedure_run.cpp runs a script procedure (Run) on
+// top of it, with the argument strings an engine keeps from one run to the next.
 #pragma once
 
 #include <windows.h>
@@ -8,6 +10,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "platform/script_engine.h"
@@ -91,26 +94,25 @@ ComPtr<IDispatch> errorObjectOf(IDispatch* control);
 // read.
 ErrorDetails currentErrorOf(IDispatch* control) noexcept;
 
-// Runs a procedure of the control or of one of its modules.
-void runProcedure(const EngineStatePtr& state, IDispatch* target, const Text& procedure,
-                  ScriptArguments& arguments);
-// The same for a caller that drops every failure: false when the run failed. A script error is
-// still reported as runProcedure reports it, but no Failure is made and nothing is thrown.
-// Unlike runProcedure it takes no counted references: the caller keeps the state and the
-// target alive until it returns, also when a report lets the host call in and release them.
-bool tryRunProcedure(const EngineStatePtr& state, IDispatch* target, const Text& procedure,
-                     ScriptArguments& arguments) noexcept;
+// Runs a procedure of the control or of one of its modules, as ProcedureRunner::runProcedure
+// tells it: true when it ran; on failure the script error has been reported, and the Failure is
+// built into *failure only when failure is given. A caller that gives failure may release the
+// engine while a report lets the host call in: the run then takes counted references to the
+// state and the target. One that gives none takes the dropped-failure path and keeps them
+// alive itself until it returns.
+bool runScriptProcedure(const EngineStatePtr& engine, IDispatch* target, const Text& procedure,
+                        ScriptArguments& arguments, std::optional<Failure>* failure) noexcept;
 
 // The parts of callControl, for a caller that keeps the state and the target alive itself.
 // Before the call: clears an error that an earlier call left over.
 void beforeCall(EngineState& state) noexcept;
-// After a failing call: the Failure to throw; a script error has been reported. Clears the
-// EXCEPINFO.
-Failure failureAfter(EngineState& state, HRESULT hr, EXCEPINFO& info);
-// After a failing call whose failure nobody sees: only the report of a script error. Where the
-// call's own result shows that the control found no such member or procedure, no script ran
-// and the error object is not read.
-void quietFailureAfter(EngineState& state, HRESULT hr, const EXCEPINFO& info) noexcept;
+// After a failing call: the Failure to throw, with its details; a script error has been
+// reported. Clears the EXCEPINFO.
+Failure failureAfterCall(EngineState& state, HRESULT hr, EXCEPINFO& info);
+// After a failing call whose failure nobody sees: only the report of a script error, and no
+// Failure built. Where the call's own result shows that the control found no such member or
+// procedure, no script ran and the error object is not read.
+void reportScriptErrorAfterCall(EngineState& state, HRESULT hr, const EXCEPINFO& info) noexcept;
 
 // The Error event. connect never fails: when the control refuses the connection the handler is
 // kept and called by callControl instead.

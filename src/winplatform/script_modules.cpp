@@ -29,12 +29,9 @@ class ControlModule final : public ScriptModule {
                     result.get());
     }
 
-    void run(const Text& procedure, ScriptArguments& arguments) override {
-        runProcedure(state_, module_.Get(), procedure, arguments);
-    }
-
-    bool tryRun(const Text& procedure, ScriptArguments& arguments) noexcept override {
-        return tryRunProcedure(state_, module_.Get(), procedure, arguments);
+    bool runProcedure(const Text& procedure, ScriptArguments& arguments,
+                      std::optional<Failure>* failure) noexcept override {
+        return runScriptProcedure(state_, module_.Get(), procedure, arguments, failure);
     }
 
     IDispatch* dispatch() const { return module_.Get(); }

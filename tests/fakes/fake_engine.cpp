@@ -1,5 +1,6 @@
 #include "fakes/fake_engine.h"
 
+#include <optional>
 #include <utility>
 
 namespace tessarin::fakes {
@@ -33,14 +34,35 @@ std::vector<Text> linesOf(const Text& code) {
 
 // ---- The objects the plug-in holds -------------------------------------------------------
 
+// The fake control throws its failures; a run hands them over as the interface asks.
+bool runThrough(FakeEngineCore& core, const std::shared_ptr<FakeModuleState>& module,
+                const Text& procedure, ScriptArguments& arguments,
+                std::optional<Failure>* failure) noexcept {
+    try {
+        core.run(module, procedure, arguments);
+        return true;
+    } catch (...) {
+        if (!failure) return false;
+        try {
+            throw;
+        } catch (const Failure& thrown) {
+            failure->emplace(thrown);
+        } catch (...) {
+            failure->emplace(outOfMemory());
+        }
+        return false;
+    }
+}
+
 class FakeModule : public ScriptModule {
   public:
     FakeModule(std::shared_ptr<FakeEngineCore> core, std::shared_ptr<FakeModuleState> state)
         : core_(std::move(core)), state_(std::move(state)) {}
     Text name() override { return state_->name; }
     void addCode(const Text& code) override { core_->addCode(state_, code); }
-    void run(const Text& procedure, ScriptArguments& arguments) override {
-        core_->run(state_, procedure, arguments);
+    bool runProcedure(const Text& procedure, ScriptArguments& arguments,
+                      std::optional<Failure>* failure) noexcept override {
+        return runThrough(*core_, state_, procedure, arguments, failure);
     }
 
   private:
@@ -101,8 +123,9 @@ class FakeEngine : public ScriptEngine {
         return std::make_shared<FakeModules>(core_);
     }
     void addCode(const Text& code) override { core_->addCode(nullptr, code); }
-    void run(const Text& procedure, ScriptArguments& arguments) override {
-        core_->run(nullptr, procedure, arguments);
+    bool runProcedure(const Text& procedure, ScriptArguments& arguments,
+                      std::optional<Failure>* failure) noexcept override {
+        return runThrough(*core_, nullptr, procedure, arguments, failure);
     }
     ScriptErrorObjectPtr error() override {
         core_->getError();

@@ -181,5 +181,31 @@ TEST_F(PluginTest, DestroyingThePluginReleasesTheEngines) {
     EXPECT_EQ(logWith(".released").back(), "Helper.released");
 }
 
+// Each host method keeps its own failure style also when a step throws something that is not a
+// Failure: the answering ones answer, the others give a Failure for the host to see.
+TEST_F(PluginTest, EachHostMethodKeepsItsFailureStyleWhateverAStepThrows) {
+    objects.helperFailure = "no helper";
+    EXPECT_FALSE(initialize());
+
+    Text name = u"in";
+    std::int32_t commands = -1, tags = -1;
+    EXPECT_TRUE(plugs->GetPublishInfo(name, commands, tags));
+    EXPECT_EQ(name, u"Tessarin");
+    EXPECT_EQ(commands, -1);
+    EXPECT_EQ(tags, -1);
+
+    EXPECT_FALSE(command(u"x").claimed);
+
+    Text value, help;
+    try {
+        plugs->GetPublishCommandInfo(1, name, value, help);
+        ADD_FAILURE() << "no failure";
+    } catch (const Failure& failure) {
+        EXPECT_EQ(failure.number(), 51);
+        EXPECT_EQ(failure.description(), u"Internal error: no helper");
+    }
+    EXPECT_THROW(plugs->GetPublishTagInfo(1, name, value), Failure);
+}
+
 }  // namespace
 }  // namespace tessarin::testing

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -16,7 +17,7 @@
 #include "fakes/fake_files.h"
 #include "fakes/fake_registry.h"
 #include "fakes/fake_windows.h"
-#include "plugin/cls_plugs.h"
+#include "plugin/plug_core.h"
 #include "scriptobjects/script_object_factory.h"
 
 namespace tessarin::testing {
@@ -49,6 +50,7 @@ class LoggedObjectFactory : public ScriptObjectFactory {
   public:
     LoggedObjectFactory(HelperServices services, Log log) : services_(services), log_(log) {}
     std::shared_ptr<Helper> makeHelper() override {
+        if (!helperFailure.empty()) throw std::runtime_error(helperFailure);
         ++helpersMade;
         return std::make_shared<Logged<Helper>>(log_, "Helper", services_);
     }
@@ -59,6 +61,7 @@ class LoggedObjectFactory : public ScriptObjectFactory {
         return std::make_shared<Logged<rNotifyCls>>(log_, "RNotify");
     }
     int helpersMade = 0;
+    std::string helperFailure;  // when set, making a Helper throws this, not a Failure
 
   private:
     HelperServices services_;
@@ -77,14 +80,74 @@ class LoggedMessenger : public HostObject {
     Log log_;
 };
 
+// The plug-in as the host holds it, standing for the COM object: each call converts the host's
+// arguments once into what the core runs with and holds a reference to the core until it
+// returns, as the COM object's reference does, so a nested call may drop the host's reference
+// (reset()) while an outer one runs. plugs->Method(...) makes one such call.
+class HostReference {
+  public:
+    class Call {
+      public:
+        explicit Call(std::shared_ptr<plugin::PlugCore> core) : core_(std::move(core)) {}
+        Call* operator->() { return this; }
+
+        bool Initialize(std::int32_t /*nVersion*/, const Text& /*sUserEmail*/,
+                        const HostObjectPtr& oMessenger) {
+            return core_->Initialize(oMessenger);
+        }
+        bool GetPublishInfo(Text& sPluginName, std::int32_t& nCommandCount,
+                            std::int32_t& nTagCount) {
+            return core_->GetPublishInfo(sPluginName, nCommandCount, nTagCount);
+        }
+        void GetPublishCommandInfo(std::int32_t nCommandIdx, Text& sName, Text& sValue,
+                                   Text& sHelp) {
+            core_->GetPublishCommandInfo(nCommandIdx, sName, sValue, sHelp);
+        }
+        void GetPublishTagInfo(std::int32_t nTagIdx, Text& sName, Text& sValue) {
+            core_->GetPublishTagInfo(nTagIdx, sName, sValue);
+        }
+        // The window is held for the call and never used, as the COM object holds it.
+        bool ParseCommand(const Text& sCommand, const Text& sCommandArg,
+                          const ScriptObjectPtr& oConversationWnd, Text& sResult) {
+            const ScriptObjectPtr window = oConversationWnd;
+            ScriptArguments arguments{sCommand, sCommandArg};
+            return core_->ParseCommand(arguments, sResult);
+        }
+        bool ParseTag(const Text& sTag, const ScriptObjectPtr& oConversationWnd, Text& sResult) {
+            const ScriptObjectPtr window = oConversationWnd;
+            ScriptArguments arguments{sTag};
+            return core_->ParseTag(arguments, sResult);
+        }
+        bool ReceiveNotify(const Text& sNotifyCode, const Text& sText, const Text& sContactName,
+                           const ScriptObjectPtr& oConversationWnd, Text& sTextToSend) {
+            const ScriptObjectPtr window = oConversationWnd;
+            ScriptArguments arguments{sNotifyCode, sText, sContactName};
+            return core_->ReceiveNotify(arguments, sTextToSend);
+        }
+        void Uninitialize() { core_->Uninitialize(); }
+
+      private:
+        std::shared_ptr<plugin::PlugCore> core_;
+    };
+
+    HostReference() = default;
+    explicit HostReference(std::shared_ptr<plugin::PlugCore> core) : core_(std::move(core)) {}
+    Call operator->() const { return Call(core_); }
+    void reset() { core_.reset(); }
+    bool operator==(std::nullptr_t) const { return core_ == nullptr; }
+
+  private:
+    std::shared_ptr<plugin::PlugCore> core_;
+};
+
 inline const Text kDir = u"C:\\Plugins";
 
 class PluginTest : public ::testing::Test {
   protected:
     PluginTest() {
         setPluginDir("C:\\Plugins");
-        plugs = std::make_unique<clsPlugs>(
-            PluginPlatform{engines, boxes, registry, windows, files, codePage, objects});
+        plugs = HostReference(std::make_shared<plugin::PlugCore>(
+            PluginPlatform{engines, boxes, registry, windows, files, codePage, objects}));
     }
 
     void setPluginDir(const std::string& dir) {
@@ -143,7 +206,7 @@ class PluginTest : public ::testing::Test {
     fakes::FakeCodePage codePage;
     LoggedObjectFactory objects{HelperServices{boxes, windows}, engines.log};
     std::shared_ptr<HostObject> messenger = std::make_shared<LoggedMessenger>(engines.log);
-    std::unique_ptr<clsPlugs> plugs;
+    HostReference plugs;
 };
 
 }  // namespace tessarin::testing

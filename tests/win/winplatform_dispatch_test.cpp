@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -217,8 +218,13 @@ class WinPlatformDispatch : public ::testing::Test {
     WinPlatformDispatch() : state(std::make_shared<EngineState>()) { state->control = &control; }
     ~WinPlatformDispatch() override { disconnectErrorEvent(*state); }
 
-    void run(ScriptArguments& args) { runProcedure(state, &control, u"Proc", args); }
-    bool tryRun(ScriptArguments& args) { return tryRunProcedure(state, &control, u"Proc", args); }
+    void run(ScriptArguments& args) {
+        std::optional<Failure> failure;
+        if (!runScriptProcedure(state, &control, u"Proc", args, &failure)) throw failure.value();
+    }
+    bool tryRun(ScriptArguments& args) {
+        return runScriptProcedure(state, &control, u"Proc", args, nullptr);
+    }
     Failure runFailure() {
         ScriptArguments none;
         try {
@@ -431,7 +437,9 @@ TEST_F(WinPlatformDispatch, AnErrorLeftOverIsClearedBeforeATryRunAndNotReportedA
 
 TEST_F(WinPlatformDispatch, ANestedRunOnTheSameEngineLeavesTheOuterRunsStringsAlone) {
     ScriptArguments inner = {u"i1", u"i2"};
-    control.duringRun = [&] { EXPECT_TRUE(tryRunProcedure(state, &control, u"Inner", inner)); };
+    control.duringRun = [&] {
+        EXPECT_TRUE(runScriptProcedure(state, &control, u"Inner", inner, nullptr));
+    };
     ScriptArguments outer = {u"outer"};
     EXPECT_TRUE(tryRun(outer));
     EXPECT_EQ(control.procedures, (std::vector<std::wstring>{L"Proc", L"Inner"}));

@@ -1,4 +1,4 @@
-#include "plugin/guarded.h"
+#include "plugin/failure_steps.h"
 
 #include <exception>
 #include <new>

@@ -2,6 +2,7 @@
 // copy of its text, and whatever the engine leaves in those copies comes back.
 #include <cstring>
 #include <new>
+#include <optional>
 #include <utility>
 
 #include "winplatform/script_control.h"
@@ -134,41 +135,41 @@ void RunTexts::copyBack(ScriptArguments& arguments) const {
         if (!holds(arguments_[i], arguments[i])) arguments[i] = textOf(arguments_[i]);
 }
 
-void runProcedure(const EngineStatePtr& state, IDispatch* target, const Text& procedure,
-                  ScriptArguments& arguments) {
-    // Counted references for the length of the run: a report may let the host re-enter and
-    // release the engine.
-    EngineStatePtr keepState = state;
-    ComPtr<IDispatch> keepTarget = target;
-
-    BorrowedTexts texts(*keepState);
-    EXCEPINFO info{};
-    const HRESULT hr = invokeRun(*keepState, keepTarget.Get(), *texts, procedure, arguments, info);
-    if (SUCCEEDED(hr)) {
-        clearExcepInfo(info);
-        texts->copyBack(arguments);
-        return;
+bool runScriptProcedure(const EngineStatePtr& engine, IDispatch* target, const Text& procedure,
+                        ScriptArguments& arguments, std::optional<Failure>* failure) noexcept {
+    // A caller that asks for the failure may let go of the engine while a report runs (the
+    // host re-entering through a box's message loop): the run then holds counted references
+    // of its own. One that drops it (the dispatch and publishing passes) holds them already.
+    EngineStatePtr keepState;
+    ComPtr<IDispatch> keepTarget;
+    if (failure) {
+        keepState = engine;
+        keepTarget = target;
     }
-    // What the engine left in the texts comes back on failure too.
-    Failure failure = failureAfter(*keepState, hr, info);
-    texts->copyBack(arguments);
-    throw failure;
-}
-
-bool tryRunProcedure(const EngineStatePtr& state, IDispatch* target, const Text& procedure,
-                     ScriptArguments& arguments) noexcept {
-    // No counted references of its own: the caller holds the module or engine, and with it
-    // the state and the target, for the length of the run.
+    EngineState& state = *engine;
     try {
-        BorrowedTexts texts(*state);
+        BorrowedTexts texts(state);
         EXCEPINFO info{};
-        const HRESULT hr = invokeRun(*state, target, *texts, procedure, arguments, info);
-        if (FAILED(hr)) quietFailureAfter(*state, hr, info);
+        const HRESULT hr = invokeRun(state, target, *texts, procedure, arguments, info);
+        if (FAILED(hr)) {
+            if (failure)
+                failure->emplace(failureAfterCall(state, hr, info));
+            else
+                reportScriptErrorAfterCall(state, hr, info);
+        }
         clearExcepInfo(info);
+        // What the engine left in the texts comes back on failure too.
         texts->copyBack(arguments);
         return SUCCEEDED(hr);
     } catch (...) {
-        // Only preparing the run or taking the texts back can fail here: no memory.
+        // Only preparing the run, building its failure or taking the texts back can fail
+        // here: no memory.
+        if (failure) {
+            try {
+                failure->emplace(outOfMemory());
+            } catch (...) {
+            }
+        }
         return false;
     }
 }

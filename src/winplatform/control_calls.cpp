@@ -86,7 +86,7 @@ void beforeCall(EngineState& state) noexcept {
     if (state.errorLeftOver) clearLeftOver(state, state.control.Get());
 }
 
-Failure failureAfter(EngineState& state, HRESULT hr, EXCEPINFO& info) {
+Failure failureAfterCall(EngineState& state, HRESULT hr, EXCEPINFO& info) {
     ErrorDetails details = detailsOf(hr, info);
     clearExcepInfo(info);
     IDispatch* control = state.control.Get();
@@ -108,7 +108,7 @@ Failure failureAfter(EngineState& state, HRESULT hr, EXCEPINFO& info) {
     return failure;
 }
 
-void quietFailureAfter(EngineState& state, HRESULT hr, const EXCEPINFO& info) noexcept {
+void reportScriptErrorAfterCall(EngineState& state, HRESULT hr, const EXCEPINFO& info) noexcept {
     if (nothingRan(hr, info)) return;
     IDispatch* control = state.control.Get();
     if (currentNumberOf(control) == 0) return;
@@ -130,7 +130,7 @@ void callControl(const EngineStatePtr& state, IDispatch* target, DISPID id, WORD
         clearExcepInfo(info);
         return;
     }
-    throw failureAfter(*keepState, hr, info);
+    throw failureAfterCall(*keepState, hr, info);
 }
 
 ComPtr<IDispatch> errorObjectOf(IDispatch* control) {
