@@ -221,7 +221,8 @@ FakeProcedure raise(std::int32_t number, Text description) {
 }
 FakeProcedure writeArgument(std::size_t index, Text value) {
     return [=](FakeRun& run) {
-        if (index >= run.args.size()) run.raise(9, u"Subscript out of range");
+        if (index >= run.args.size())
+            run.raise(kErrSubscriptOutOfRange, runtimeErrorText(kErrSubscriptOutOfRange));
         run.args[index] = value;
     };
 }
