@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "long_paths.h"
+#include "win/support/long_paths.h"
 #include "winplatform/folder_listing.h"
 #include "winplatform/system_services.h"
 
