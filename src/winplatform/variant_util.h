@@ -21,7 +21,6 @@ class Bstr {
     Bstr& operator=(const Bstr&) = delete;
 
     BSTR get() const { return value_; }
-    BSTR* out() { return &value_; }  // for a call that fills it; the old value must be null
     BSTR release() {
         BSTR v = value_;
         value_ = nullptr;
