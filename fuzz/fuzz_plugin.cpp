@@ -15,11 +15,11 @@
 #include "fakes/fake_engine.h"
 #include "fakes/fake_registry.h"
 #include "fakes/fake_windows.h"
+#include "fakes/plain_object_factory.h"
 #include "fuzz_input.h"
 #include "plugin/cls_plugs.h"
 #include "plugin_model.h"
 #include "plugin_program.h"
-#include "scriptobjects/script_object_factory.h"
 
 namespace tessarin::fuzzing {
 namespace {
@@ -303,7 +303,7 @@ class RealPlugin {
     fakes::FakeWindowMessages windows_;
     ScriptFiles files_;
     fakes::FakeCodePage codePage_;
-    PlainScriptObjectFactory objects_{HelperServices{boxes, windows_}};
+    fakes::PlainScriptObjectFactory objects_{HelperServices{boxes, windows_}};
     clsPlugs plugs_{
         PluginPlatform{factory_, boxes, registry_, windows_, files_, codePage_, objects_}};
     std::shared_ptr<fakes::FakeHostObject> messenger_ = fakes::FakeHostObject::make(true);
