@@ -15,11 +15,11 @@
 #include "fakes/fake_engine.h"
 #include "fakes/fake_registry.h"
 #include "fakes/fake_windows.h"
+#include "fakes/plain_object_factory.h"
 #include "fuzz_input.h"
 #include "plugin/plug_core.h"
 #include "plugin_model.h"
 #include "plugin_program.h"
-#include "scriptobjects/script_object_factory.h"
 
 namespace tessarin::fuzzing {
 namespace {
@@ -306,7 +306,7 @@ class RealPlugin {
     fakes::FakeWindowMessages windows_;
     ScriptFiles files_;
     fakes::FakeCodePage codePage_;
-    PlainScriptObjectFactory objects_{HelperServices{boxes, windows_}};
+    fakes::PlainScriptObjectFactory objects_{HelperServices{boxes, windows_}};
     // The COM object's reference, for the whole run.
     std::shared_ptr<plugin::PlugCore> plugs_ = std::make_shared<plugin::PlugCore>(
         PluginPlatform{factory_, boxes, registry_, windows_, files_, codePage_, objects_});

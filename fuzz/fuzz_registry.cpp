@@ -90,10 +90,10 @@ class ProbedRegistry : public RegistryApi {
         for (std::uint8_t byte : data) expect(byte == 0x20, "query buffer not all spaces");
         if (s_.queryThrows) throw Failure(5, u"query refused");
         std::int32_t code = registry_.queryValue(key, name, type, data, size);
-        const bool reached = code == kErrorSuccess || code == kErrorMoreData;
+        const bool reached = code == kErrorSuccess || code == fakes::FakeRegistry::kErrorMoreData;
         if (!reached) return code;
         if (s_.forced == Forced::Success) code = kErrorSuccess;
-        if (s_.forced == Forced::MoreData) code = kErrorMoreData;
+        if (s_.forced == Forced::MoreData) code = fakes::FakeRegistry::kErrorMoreData;
         if (s_.forced == Forced::OtherError) code = 5;
         if (s_.sizeOverridden) size = s_.reportedSize;
         return code;

@@ -10,7 +10,7 @@ if [ "$(id -u)" -ne 0 ]; then
     sudo_cmd=(sudo)
 fi
 
-native=(cmake make g++ clang libclang-rt-14-dev googletest libgtest-dev libgmock-dev libbenchmark-dev valgrind)
+native=(cmake make g++ clang clang-format libclang-rt-14-dev googletest libgtest-dev libgmock-dev libbenchmark-dev valgrind)
 windows=(g++-mingw-w64-i686 mingw-w64-tools libwine-dev wine wine32:i386 wine64 nsis)
 
 missing=()

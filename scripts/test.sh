@@ -7,6 +7,11 @@ cd "$(dirname "$0")/.."
 scripts/install-deps.sh all
 jobs=$(nproc)
 
+echo "== formatting of the project's C++ sources (clang-format, the project's .clang-format)"
+find src tools tests bench fuzz \( -name '*.cpp' -o -name '*.h' \) -print0 | sort -z |
+    xargs -0 clang-format --style=file --dry-run -Werror ||
+    { echo "test: formatting differs; clang-format -i the files named above" >&2; exit 1; }
+
 echo "== native build and unit tests"
 cmake --preset native >/dev/null
 cmake --build --preset native -j "$jobs"

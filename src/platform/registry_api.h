@@ -11,7 +11,6 @@ inline constexpr std::uint32_t kHkeyLocalMachine = 0x80000002u;
 inline constexpr std::uint32_t kRegBinary = 3;
 inline constexpr std::uint32_t kRegDword = 4;
 inline constexpr std::int32_t kErrorSuccess = 0;
-inline constexpr std::int32_t kErrorMoreData = 234;
 
 using RegistryKey = std::uintptr_t;  // 0 is no key
 

@@ -46,10 +46,4 @@ bool containsIgnoringCase(TextView haystack, TextView needle) {
     return it != haystack.end();
 }
 
-Text lowerAscii(TextView text) {
-    Text out(text);
-    for (auto& c : out) c = foldAscii(c);
-    return out;
-}
-
 }  // namespace tessarin

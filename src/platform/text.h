@@ -23,7 +23,4 @@ std::string asciiOnly(TextView text);
 // exactly).
 bool containsIgnoringCase(TextView haystack, TextView needle);
 
-// ASCII lower-casing; other code units are left as they are.
-Text lowerAscii(TextView text);
-
 }  // namespace tessarin

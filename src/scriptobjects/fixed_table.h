@@ -41,7 +41,6 @@ class FixedTable {
 
     FixedTable() { resizeStorage(1); }
 
-    std::int32_t upperBound() const { return static_cast<std::int32_t>(size_); }
     static constexpr std::int32_t fieldUpperBound() {
         return static_cast<std::int32_t>(Fields) - 1;
     }

@@ -1,5 +1,5 @@
 // Creates the three shared script objects. The COM layer supplies a factory whose objects are
-// also automation objects; the plain one serves the portable core and its tests.
+// also automation objects.
 #pragma once
 
 #include <memory>
@@ -16,19 +16,6 @@ class ScriptObjectFactory {
     virtual std::shared_ptr<Helper> makeHelper() = 0;
     virtual std::shared_ptr<CommandTagCls> makeCommandInfo() = 0;
     virtual std::shared_ptr<rNotifyCls> makeRNotify() = 0;
-};
-
-class PlainScriptObjectFactory : public ScriptObjectFactory {
-  public:
-    explicit PlainScriptObjectFactory(HelperServices services) : services_(services) {}
-    std::shared_ptr<Helper> makeHelper() override { return std::make_shared<Helper>(services_); }
-    std::shared_ptr<CommandTagCls> makeCommandInfo() override {
-        return std::make_shared<CommandTagCls>();
-    }
-    std::shared_ptr<rNotifyCls> makeRNotify() override { return std::make_shared<rNotifyCls>(); }
-
-  private:
-    HelperServices services_;
 };
 
 }  // namespace tessarin

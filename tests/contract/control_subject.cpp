@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "contract/engine_contract.h"
-#include "win/windows_like_control.h"
+#include "win/windows_like/windows_like_control.h"
 #include "winplatform/dispatch_source.h"
 #include "winplatform/system_services.h"
 

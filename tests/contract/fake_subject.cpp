@@ -1,6 +1,7 @@
 // The engine contract's subject in the unit tests: the fake engine, with the contract's scripts
 // defined in its library under the names the cases give (engine_contract_test.cpp).
 #include "contract/engine_contract.h"
+#include "fakes/ascii_case.h"
 #include "fakes/fake_engine.h"
 #include "platform/error_table.h"
 
@@ -41,17 +42,17 @@ void defineScripts(fakes::FakeScriptLibrary& library) {
     library.define(u"contract-change", {{u"Change", writeArgument(0, u"changed")}});
     library.defineSyntaxError(u"contract-broken", {1002, u"Syntax error", 2, 0});
     // Err.Raise in VBScript names its source; a JScript throw leaves the language's own.
-    library.define(u"contract-raise",
-                   {{u"Raise", [](FakeRun& run) {
-                         const bool vbs =
-                             lowerAscii(run.engine.language().value_or(Text())) == u"vbscript";
-                         fakes::FakeScriptError error;
-                         error.number = 1234;
-                         error.description = u"my text";
-                         if (vbs) error.source = u"my source";
-                         error.line = 2;
-                         run.raise(error);
-                     }}});
+    library.define(u"contract-raise", {{u"Raise", [](FakeRun& run) {
+                                            const bool vbs =
+                                                fakes::lowerAscii(run.engine.language().value_or(
+                                                    Text())) == u"vbscript";
+                                            fakes::FakeScriptError error;
+                                            error.number = 1234;
+                                            error.description = u"my text";
+                                            if (vbs) error.source = u"my source";
+                                            error.line = 2;
+                                            run.raise(error);
+                                        }}});
     library.define(u"contract-nested",
                    {{u"Outer", sequence({note({u"before"}), note([](const FakeRun& run) {
                                              return std::vector<Text>{u"after", argument(run, 0)};

@@ -3,6 +3,8 @@
 #include <optional>
 #include <utility>
 
+#include "fakes/ascii_case.h"
+
 namespace tessarin::fakes {
 
 namespace {

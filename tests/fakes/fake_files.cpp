@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "fakes/ascii_case.h"
+
 namespace tessarin::fakes {
 
 namespace {

@@ -23,6 +23,7 @@ struct FakeValue {
 class FakeRegistry : public RegistryApi {
   public:
     static constexpr std::int32_t kErrorFileNotFound = 2;
+    static constexpr std::int32_t kErrorMoreData = 234;
     static constexpr std::int32_t kErrorKeyDeleted = 1018;
 
     void setValue(std::uint32_t root, const std::string& path, const std::string& name,

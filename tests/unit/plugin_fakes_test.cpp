@@ -1,10 +1,16 @@
-// The listing rules of the in-memory file system, which the loading tests rely on.
+// The listing rules of the in-memory file system, which the loading tests rely on, and the
+// letter case the fakes compare names without.
 #include <gtest/gtest.h>
 
+#include "fakes/ascii_case.h"
 #include "fakes/fake_files.h"
 
 namespace tessarin::fakes {
 namespace {
+
+TEST(FakeTextTest, LowerAsciiFoldsAsciiLettersOnly) {
+    EXPECT_EQ(lowerAscii(u"TrUe\u00C4@[`{"), u"true\u00C4@[`{");
+}
 
 TEST(FakeFileSystemTest, WildcardsMatchAsTheSystemDoes) {
     const struct {

@@ -24,7 +24,6 @@ TEST(TextTest, ContainsIgnoringCaseFoldsAsciiOnly) {
     EXPECT_FALSE(containsIgnoringCase(u"Microsoft VBScript runtime error",
                                       u"Microsoft VBScript compilation error"));
     EXPECT_FALSE(containsIgnoringCase(u"\u00C4", u"\u00E4"));
-    EXPECT_EQ(lowerAscii(u"TrUe\u00C4"), u"true\u00C4");
 }
 
 }  // namespace

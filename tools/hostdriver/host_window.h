@@ -45,8 +45,6 @@ class HostWindow {
     HostWindow& operator=(const HostWindow&) = delete;
 
     HWND handle() const { return window_; }
-    UINT toastMessage() const { return toastMessage_; }
-    UINT setNameMessage() const { return setNameMessage_; }
 
     const std::vector<ToastRecord>& toasts() const { return toasts_; }
     const std::vector<NameRecord>& names() const { return names_; }

@@ -4,7 +4,7 @@
 
 #include <objbase.h>
 
-#include "e2e_fixture.h"
+#include "win/e2e/e2e_fixture.h"
 #include "windows_like_control.h"
 
 namespace tessarin::e2e {

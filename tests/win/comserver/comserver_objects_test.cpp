@@ -18,7 +18,7 @@
 #include "hostdriver/plugin_driver.h"
 #include "hostdriver/stand_in_objects.h"
 #include "hostdriver/variant.h"
-#include "object_collector.h"
+#include "win/support/object_collector.h"
 #include "tessarin_h.h"
 #include "wincom/com_ids.h"
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "e2e_fixture.h"
+#include "win/e2e/e2e_fixture.h"
 
 namespace tessarin::e2e {
 namespace {

@@ -8,7 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "long_paths.h"
+#include "fakes/ascii_case.h"
+#include "win/support/long_paths.h"
 #include "winplatform/folder_listing.h"
 #include "winplatform/system_services.h"
 
@@ -221,8 +222,9 @@ TEST_F(WinPlatformFiles, ModuleFolderHoldsTheModuleFile) {
     Text program(reinterpret_cast<const char16_t*>(self), n);
     Text name = program.substr(program.rfind(u'\\') + 1);
     std::vector<Text> listed = files.list(folder + u"\\*.exe");
+    const Text wanted = fakes::lowerAscii(name);
     EXPECT_NE(std::find_if(listed.begin(), listed.end(),
-                           [&](const Text& t) { return lowerAscii(t) == lowerAscii(name); }),
+                           [&](const Text& t) { return fakes::lowerAscii(t) == wanted; }),
               listed.end());
 }
 

@@ -3,7 +3,7 @@
 // the code page may not like. The host must always get its answer back and keep running.
 #include <string>
 
-#include "e2e_fixture.h"
+#include "win/e2e/e2e_fixture.h"
 
 namespace tessarin::e2e {
 namespace {

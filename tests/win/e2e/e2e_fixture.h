@@ -17,7 +17,7 @@
 #include "hostdriver/host_window.h"
 #include "hostdriver/plugin_driver.h"
 #include "hostdriver/stand_in_objects.h"
-#include "windows_like_control.h"
+#include "win/windows_like/windows_like_control.h"
 
 namespace tessarin::e2e {
 

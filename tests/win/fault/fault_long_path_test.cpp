@@ -2,8 +2,8 @@
 // read and loaded, and they answer commands.
 #include <gtest/gtest.h>
 
-#include "e2e_fixture.h"
-#include "long_paths.h"
+#include "win/e2e/e2e_fixture.h"
+#include "win/support/long_paths.h"
 
 namespace tessarin::e2e {
 namespace {

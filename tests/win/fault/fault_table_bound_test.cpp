@@ -3,7 +3,7 @@
 // of memory, and the host still reads every entry that fitted.
 #include <gtest/gtest.h>
 
-#include "e2e_fixture.h"
+#include "win/e2e/e2e_fixture.h"
 
 namespace tessarin::e2e {
 namespace {

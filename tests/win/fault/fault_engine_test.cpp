@@ -3,7 +3,7 @@
 // before any script is loaded, and a later start-up with the engine back works again.
 #include <string>
 
-#include "e2e_fixture.h"
+#include "win/e2e/e2e_fixture.h"
 
 namespace tessarin::e2e {
 namespace {

@@ -63,7 +63,7 @@ TEST_F(WinPlatformRegistry, NeverWritesPastTheBuffer) {
     ASSERT_EQ(registry.openKey(kHkeyCurrentUser, kTestKey, key), kErrorSuccess);
     std::vector<std::uint8_t> small(8, ' ');
     std::uint32_t type = 0, size = 2048;  // claims more room than there is
-    EXPECT_EQ(registry.queryValue(key, "PluginDir", type, small, size), kErrorMoreData);
+    EXPECT_EQ(registry.queryValue(key, "PluginDir", type, small, size), ERROR_MORE_DATA);
     EXPECT_EQ(small.size(), 8u);
     EXPECT_EQ(size, 30u);  // the value's own size
     registry.closeKey(key);

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "e2e_fixture.h"
-#include "object_collector.h"
+#include "win/e2e/e2e_fixture.h"
+#include "win/support/object_collector.h"
 
 namespace tessarin::e2e {
 namespace {

@@ -3,7 +3,7 @@
 // it again from inside. The outer call must end normally and the plug-in keep working.
 #include <string>
 
-#include "e2e_fixture.h"
+#include "win/e2e/e2e_fixture.h"
 
 namespace tessarin::e2e {
 namespace {
