@@ -39,7 +39,10 @@ class FixedTable {
 
     static constexpr std::size_t kEntryBytes = sizeof(Entry);
 
-    FixedTable() { resizeStorage(1); }
+    // Entry 1 is in range from the start, but its chunk is made only when the table first grows
+    // or is written: a table nobody registers into takes no memory for cells, and until then
+    // entry 1 reads as the NULs a new chunk holds.
+    FixedTable() = default;
 
     static constexpr std::int32_t fieldUpperBound() {
         return static_cast<std::int32_t>(Fields) - 1;
@@ -72,6 +75,8 @@ class FixedTable {
 
     // The cell without the spaces at either end; other characters stay.
     Text read(std::size_t field, std::int32_t entry) const {
+        checkEntry(entry);
+        if (chunks_.empty()) return Text(kCellUnits, u'\0');
         const Cell& cell = at(entry)[field];
         std::size_t first = 0;
         std::size_t last = kCellUnits;
@@ -110,6 +115,7 @@ class FixedTable {
 
     Entry& at(std::int32_t entry) {
         checkEntry(entry);
+        if (chunks_.empty()) chunks_.push_back(std::make_unique<Chunk>());
         return slot(static_cast<std::size_t>(entry) - 1);
     }
     const Entry& at(std::int32_t entry) const {
@@ -121,7 +127,7 @@ class FixedTable {
     }
 
     std::vector<std::unique_ptr<Chunk>> chunks_;
-    std::size_t size_ = 0;
+    std::size_t size_ = 1;
 };
 
 }  // namespace tessarin
