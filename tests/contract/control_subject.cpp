@@ -8,6 +8,7 @@
 
 #include "contract/engine_contract.h"
 #include "win/windows_like/windows_like_control.h"
+#include "wincom/unknown_base.h"
 #include "winplatform/dispatch_source.h"
 #include "winplatform/system_services.h"
 
@@ -15,25 +16,10 @@ namespace tessarin::contract {
 namespace {
 
 // "Rec" for scripts: one method, Note, whose arguments go to the recorder as texts.
-class RecorderDispatch final : public IDispatch {
+class RecorderDispatch final : public com::UnknownBase<IDispatch> {
   public:
     explicit RecorderDispatch(Recorder& recorder) : recorder_(recorder) {}
 
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-        if (iid == IID_IUnknown || iid == IID_IDispatch) {
-            *out = static_cast<IDispatch*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *out = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return ++refs_; }
-    ULONG STDMETHODCALLTYPE Release() override {
-        const ULONG left = --refs_;
-        if (left == 0) delete this;
-        return left;
-    }
     HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* n) override {
         *n = 0;
         return S_OK;
@@ -70,7 +56,6 @@ class RecorderDispatch final : public IDispatch {
 
   private:
     Recorder& recorder_;
-    ULONG refs_ = 1;
 };
 
 class RecorderObject final : public ScriptObject, public win::DispatchSource {
