@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "contract/engine_contract.h"
+#include "win/support/note_texts.h"
 #include "win/windows_like/windows_like_control.h"
 #include "wincom/unknown_base.h"
 #include "winplatform/dispatch_source.h"
@@ -38,15 +39,7 @@ class RecorderDispatch final : public com::UnknownBase<IDispatch> {
         if (result) VariantInit(result);
         try {
             std::vector<Text> texts;
-            for (UINT i = params->cArgs; i-- > 0;) {
-                VARIANT text;
-                VariantInit(&text);
-                if (FAILED(VariantChangeType(&text, &params->rgvarg[i], 0, VT_BSTR)))
-                    return DISP_E_TYPEMISMATCH;
-                texts.emplace_back(reinterpret_cast<const char16_t*>(V_BSTR(&text)),
-                                   SysStringLen(V_BSTR(&text)));
-                VariantClear(&text);
-            }
+            if (const HRESULT hr = noteTexts(*params, texts); FAILED(hr)) return hr;
             recorder_.note(std::move(texts));
             return S_OK;
         } catch (...) {

@@ -9,6 +9,8 @@
 // behave as the others, the difference is a member of EngineSubject, and nowhere else.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -17,6 +19,18 @@
 #include "platform/script_engine.h"
 
 namespace tessarin::contract {
+
+// Runs the call and returns the Failure it throws; fails the test when it throws none.
+template <typename Call>
+Failure failureOf(Call call) {
+    try {
+        call();
+    } catch (const Failure& failure) {
+        return failure;
+    }
+    ADD_FAILURE() << "no failure";
+    return Failure(0, u"");
+}
 
 // One script of a case, in each form a subject reads.
 struct ContractScript {

@@ -60,17 +60,6 @@ struct Report {
     std::int32_t line = 0;
 };
 
-template <typename Call>
-Failure failureOf(Call call) {
-    try {
-        call();
-    } catch (const Failure& failure) {
-        return failure;
-    }
-    ADD_FAILURE() << "no failure";
-    return Failure(0, u"");
-}
-
 class EngineContract : public ::testing::TestWithParam<Language> {
   protected:
     void SetUp() override {

@@ -307,19 +307,25 @@ struct FailureCase {
 };
 
 class WinPlatformDispatchFailure : public WinPlatformDispatch,
-                                   public ::testing::WithParamInterface<FailureCase> {};
+                                   public ::testing::WithParamInterface<FailureCase> {
+  protected:
+    // The control fails the run as the case says, and the reports are counted.
+    void arrange(const FailureCase& c) {
+        control.runResult = c.result;
+        control.scode = c.scode;
+        control.wCode = c.wCode;
+        control.description = c.description;
+        control.source = c.source;
+        control.error.number = c.errorNumber;
+        control.error.description = c.errorDescription;
+        control.error.source = c.errorSource;
+        countReports();
+    }
+};
 
 TEST_P(WinPlatformDispatchFailure, CarriesTheDetailsAndReportsOnlyAScriptError) {
     const FailureCase& c = GetParam();
-    control.runResult = c.result;
-    control.scode = c.scode;
-    control.wCode = c.wCode;
-    control.description = c.description;
-    control.source = c.source;
-    control.error.number = c.errorNumber;
-    control.error.description = c.errorDescription;
-    control.error.source = c.errorSource;
-    countReports();
+    arrange(c);
     Failure failure = runFailure();
     EXPECT_EQ(failure.number(), c.number);
     EXPECT_EQ(failure.description(), c.expectedDescription);
@@ -355,15 +361,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_P(WinPlatformDispatchFailure, TryRunReportsAsRunDoesAndOnlySaysItFailed) {
     const FailureCase& c = GetParam();
-    control.runResult = c.result;
-    control.scode = c.scode;
-    control.wCode = c.wCode;
-    control.description = c.description;
-    control.source = c.source;
-    control.error.number = c.errorNumber;
-    control.error.description = c.errorDescription;
-    control.error.source = c.errorSource;
-    countReports();
+    arrange(c);
     ScriptArguments args = {u"in"};
     EXPECT_FALSE(tryRun(args));
     EXPECT_EQ(args, ScriptArguments{u"back 0"});

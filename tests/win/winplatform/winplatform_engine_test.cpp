@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "contract/engine_contract.h"
+#include "win/support/note_texts.h"
 #include "wincom/com_ids.h"
 #include "winplatform/dispatch_source.h"
 #include "winplatform/script_control.h"
@@ -53,15 +55,7 @@ class Recorder final : public IDispatch {
                                      VARIANT* result, EXCEPINFO*, UINT*) override {
         if (id != 1) return DISP_E_MEMBERNOTFOUND;
         std::vector<Text> args;
-        for (UINT i = params->cArgs; i-- > 0;) {
-            VARIANT text;
-            VariantInit(&text);
-            if (FAILED(VariantChangeType(&text, &params->rgvarg[i], 0, VT_BSTR)))
-                return DISP_E_TYPEMISMATCH;
-            args.emplace_back(reinterpret_cast<const char16_t*>(V_BSTR(&text)),
-                              SysStringLen(V_BSTR(&text)));
-            VariantClear(&text);
-        }
+        if (const HRESULT hr = noteTexts(*params, args); FAILED(hr)) return hr;
         calls.push_back(std::move(args));
         if (result) VariantInit(result);
         return S_OK;
@@ -152,17 +146,7 @@ INSTANTIATE_TEST_SUITE_P(
                      "function P3(a, b, c) { Rec.Note('' + a, '' + b, '' + c); }\r\n"}),
     [](const auto& info) { return std::string(info.param.language); });
 
-// Runs the call and returns the Failure it throws; fails the test when it throws none.
-template <typename Call>
-Failure failureOf(Call call) {
-    try {
-        call();
-    } catch (const Failure& failure) {
-        return failure;
-    }
-    ADD_FAILURE() << "no failure";
-    return Failure(0, u"");
-}
+using contract::failureOf;
 
 TEST_F(WinPlatformEngine, ProceduresOfTheGlobalModuleRunThroughTheEngine) {
     prepare("VBScript");
