@@ -40,7 +40,7 @@ crlf() { sed 's/\r*$/\r/' "$1" >"$2"; }
 stage=$build/stage/$name-win32
 mkdir -p "$stage"
 cp "$dll" "$stage/Tessarin.dll"
-"$objcopy" --strip-all "$build/tools/hostdriver/tessarin-host.exe" "$stage/tessarin-host.exe"
+"$objcopy" --strip-all "$build/tools/hosttool/tessarin-host.exe" "$stage/tessarin-host.exe"
 crlf docs/scripting-guide.md "$stage/scripting-guide.md"
 cp -r examples "$stage/examples"
 # INSTALL.txt is the README's "Install on Windows" section.

@@ -14,6 +14,7 @@ declare -A allowed=(
     [src/winplatform]="platform wincom winplatform"
     [src/comserver]="platform host scriptobjects plugin wincom winplatform comserver"
     [tools/hostdriver]="platform wincom winplatform hostdriver"
+    [tools/hosttool]="platform wincom winplatform hostdriver hosttool"
 )
 core="src/platform src/host src/scriptobjects src/plugin"
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "hostdriver/box_notes.h"
+#include "hosttool/box_notes.h"
 #include "hostdriver/box_watcher.h"
-#include "hostdriver/expectations.h"
+#include "hosttool/expectations.h"
 #include "hostdriver/host_window.h"
 #include "hostdriver/plugin_driver.h"
 

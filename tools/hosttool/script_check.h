@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "hostdriver/script_files.h"
+#include "hosttool/script_files.h"
 
 namespace tessarin::hostdriver {
 

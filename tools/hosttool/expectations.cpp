@@ -1,4 +1,4 @@
-#include "hostdriver/expectations.h"
+#include "hosttool/expectations.h"
 
 #include <cwctype>
 

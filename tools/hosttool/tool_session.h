@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "hostdriver/box_notes.h"
-#include "hostdriver/expectations.h"
-#include "hostdriver/options.h"
+#include "hosttool/box_notes.h"
+#include "hosttool/expectations.h"
+#include "hosttool/options.h"
 #include "hostdriver/plugin_driver.h"
-#include "hostdriver/reporter.h"
-#include "hostdriver/session_line.h"
+#include "hosttool/reporter.h"
+#include "hosttool/session_line.h"
 #include "hostdriver/stand_in_objects.h"
 
 namespace tessarin::hostdriver {

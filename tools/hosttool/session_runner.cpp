@@ -1,4 +1,4 @@
-#include "hostdriver/session_runner.h"
+#include "hosttool/session_runner.h"
 
 #include <windows.h>
 
@@ -6,9 +6,9 @@
 #include <optional>
 
 #include "hostdriver/host_registry.h"
-#include "hostdriver/line_source.h"
-#include "hostdriver/script_watcher.h"
-#include "hostdriver/session_line.h"
+#include "hosttool/line_source.h"
+#include "hosttool/script_watcher.h"
+#include "hosttool/session_line.h"
 
 namespace tessarin::hostdriver {
 

@@ -1,4 +1,4 @@
-#include "hostdriver/script_check.h"
+#include "hosttool/script_check.h"
 
 #include <vector>
 

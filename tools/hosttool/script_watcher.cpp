@@ -1,8 +1,8 @@
-#include "hostdriver/script_watcher.h"
+#include "hosttool/script_watcher.h"
 
 #include <utility>
 
-#include "hostdriver/script_files.h"
+#include "hosttool/script_files.h"
 
 namespace tessarin::hostdriver {
 

@@ -1,7 +1,7 @@
-#include "hostdriver/reporter.h"
+#include "hosttool/reporter.h"
 
-#include "hostdriver/console.h"
-#include "hostdriver/json_line.h"
+#include "hosttool/console.h"
+#include "hosttool/json_line.h"
 
 namespace tessarin::hostdriver {
 

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "hostdriver/options.h"
-#include "hostdriver/reporter.h"
-#include "hostdriver/tool_session.h"
+#include "hosttool/options.h"
+#include "hosttool/reporter.h"
+#include "hosttool/tool_session.h"
 
 namespace tessarin::hostdriver {
 

@@ -1,8 +1,8 @@
-#include "hostdriver/tool_session.h"
+#include "hosttool/tool_session.h"
 
 #include "hostdriver/host_environment.h"
-#include "hostdriver/load_warnings.h"
-#include "hostdriver/script_files.h"
+#include "hosttool/load_warnings.h"
+#include "hosttool/script_files.h"
 
 namespace tessarin::hostdriver {
 

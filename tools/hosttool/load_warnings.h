@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "hostdriver/script_files.h"
+#include "hosttool/script_files.h"
 
 namespace tessarin::hostdriver {
 

@@ -1,4 +1,4 @@
-#include "hostdriver/line_source.h"
+#include "hosttool/line_source.h"
 
 #include "hostdriver/variant.h"
 #include "wincom/com_owners.h"

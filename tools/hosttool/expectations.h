@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "hostdriver/box_notes.h"
+#include "hosttool/box_notes.h"
 #include "hostdriver/box_watcher.h"
 #include "hostdriver/host_window.h"
 

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "hostdriver/reporter.h"
+#include "hosttool/reporter.h"
 
 namespace tessarin::hostdriver {
 

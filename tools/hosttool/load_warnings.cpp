@@ -1,10 +1,10 @@
-#include "hostdriver/load_warnings.h"
+#include "hosttool/load_warnings.h"
 
 #include <cwctype>
 #include <map>
 
 #include "hostdriver/file_encoding.h"
-#include "hostdriver/script_check.h"
+#include "hosttool/script_check.h"
 #include "hostdriver/script_text.h"
 
 namespace tessarin::hostdriver {

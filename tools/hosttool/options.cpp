@@ -1,4 +1,4 @@
-#include "hostdriver/options.h"
+#include "hosttool/options.h"
 
 #include <cwchar>
 #include <vector>

@@ -1,10 +1,10 @@
-#include "hostdriver/check_mode.h"
+#include "hosttool/check_mode.h"
 
 #include "hostdriver/error_numbers.h"
 #include "hostdriver/file_encoding.h"
-#include "hostdriver/load_warnings.h"
-#include "hostdriver/script_check.h"
-#include "hostdriver/script_files.h"
+#include "hosttool/load_warnings.h"
+#include "hosttool/script_check.h"
+#include "hosttool/script_files.h"
 
 namespace tessarin::hostdriver {
 

@@ -1,4 +1,4 @@
-#include "hostdriver/box_notes.h"
+#include "hosttool/box_notes.h"
 
 #include <cwctype>
 

@@ -12,8 +12,8 @@
 
 #include "hostdriver/box_watcher.h"
 #include "hostdriver/error_numbers.h"
-#include "hostdriver/script_check.h"
-#include "hostdriver/script_files.h"
+#include "hosttool/script_check.h"
+#include "hosttool/script_files.h"
 
 namespace tessarin::hostdriver {
 

@@ -1,4 +1,4 @@
-#include "hostdriver/script_files.h"
+#include "hosttool/script_files.h"
 
 #include "wincom/com_owners.h"
 

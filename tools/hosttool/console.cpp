@@ -1,4 +1,4 @@
-#include "hostdriver/console.h"
+#include "hosttool/console.h"
 
 #include <windows.h>
 

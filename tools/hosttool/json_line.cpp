@@ -1,4 +1,4 @@
-#include "hostdriver/json_line.h"
+#include "hosttool/json_line.h"
 
 #include <cwchar>
 

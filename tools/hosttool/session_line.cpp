@@ -1,4 +1,4 @@
-#include "hostdriver/session_line.h"
+#include "hosttool/session_line.h"
 
 #include <cwctype>
 

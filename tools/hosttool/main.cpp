@@ -10,16 +10,16 @@
 #include "tessarin_version.h"
 
 #include "hostdriver/box_watcher.h"
-#include "hostdriver/check_mode.h"
-#include "hostdriver/console.h"
+#include "hosttool/check_mode.h"
+#include "hosttool/console.h"
 #include "hostdriver/host_environment.h"
 #include "hostdriver/host_registry.h"
 #include "hostdriver/host_window.h"
-#include "hostdriver/line_source.h"
-#include "hostdriver/options.h"
-#include "hostdriver/reporter.h"
-#include "hostdriver/session_runner.h"
-#include "hostdriver/tool_session.h"
+#include "hosttool/line_source.h"
+#include "hosttool/options.h"
+#include "hosttool/reporter.h"
+#include "hosttool/session_runner.h"
+#include "hosttool/tool_session.h"
 
 using namespace tessarin::hostdriver;
 
