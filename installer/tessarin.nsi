@@ -1,28 +1,40 @@
 ; Tessarin's setup: puts Tessarin.dll into the messenger plug-in folder that Vantro 3 records in
-; the registry, registers it and creates the four script folders; the uninstaller reverses that
-; and keeps the user's scripts. Always the 32-bit registry view: the plug-in and its host are
-; 32-bit, so on 64-bit Windows their keys are under WOW6432Node.
+; the registry, registers it and creates the four script folders; optionally adds the examples
+; and a Tessarin folder with the host tool, the scripting guide and the templates. The
+; uninstaller reverses that and keeps the user's scripts. Always the 32-bit registry view: the
+; plug-in and its host are 32-bit, so on 64-bit Windows their keys are under WOW6432Node.
 ;
 ; Built by installer/CMakeLists.txt with these defines:
 ;   VERSION (1.2.3), VERSION_NUMBERS (1.2.3.0), COMPANY, COPYRIGHT, DLL (the file to install),
-;   EXAMPLES_NSH (the generated list of example scripts), OUTFILE.
+;   TOOL (tessarin-host.exe), GUIDE (the guide as HTML), LICENSE (the licence, CRLF),
+;   STAGE_DIR (the examples and templates with CRLF line ends), EXAMPLES_NSH (the generated list
+;   of example scripts and templates), IDENTITIES_NSH (the registry identities of the DLL),
+;   OUTFILE.
 ;
-; Options besides /S and /D=: /NOEXAMPLES leaves the example scripts out.
+; Options besides /S and /D=: /NOEXAMPLES leaves the example scripts out; /NOTOOLS leaves out
+; the Tessarin folder's tool, guide and templates; /ALLENGINES does not let Tessarin start
+; without a missing script engine.
 ;
 ; Exit codes (also in the README): 0 installed; 1 cancelled by the user; 2 stopped by an error;
 ; 3 silent install, the host is not installed and no folder was given with /D=; 4 Tessarin is
 ; in use (the messenger is running); 5 not run as an administrator; 6 Tessarin.dll could not be
-; registered. Every run appends what it did to %TEMP%\Tessarin-setup.log.
+; registered; 7 Tessarin.dll is read-only; 8 the plug-in folder is not a full folder path;
+; 9 the plug-in folder names a file. The uninstaller uses 0, 1, 2, 4, 5 and 7 alike. Every run
+; appends what it did to %TEMP%\Tessarin-setup.log.
 
 Unicode true
 ManifestSupportedOS all
 RequestExecutionLevel admin
 SetCompressor /SOLID lzma
 
+!addincludedir "${__FILEDIR__}"
 !include FileFunc.nsh
 !include LogicLib.nsh
 !include MUI2.nsh
+!include nsDialogs.nsh
 !include Sections.nsh
+!include "${IDENTITIES_NSH}"
+!include "${EXAMPLES_NSH}"
 
 !define PRODUCT "Tessarin"
 !define HOST_KEY "SOFTWARE\Quendal\Vantro2"
@@ -30,11 +42,16 @@ SetCompressor /SOLID lzma
 !define EXAMPLES_KEY "SOFTWARE\Tessarin\Examples"
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\Tessarin"
 !define UNINSTALLER "Uninstall Tessarin.exe"
+!define OWN_FOLDER "Tessarin"
+!define GUIDE_FILE "Scripting guide.html"
 !define SCRIPT_CONTROL_CLSID "{0E59F1D5-1FBE-11D0-8FF2-00A0D10038BC}"
 !define EXIT_NO_HOST 3
 !define EXIT_IN_USE 4
 !define EXIT_NOT_ADMIN 5
 !define EXIT_NOT_REGISTERED 6
+!define EXIT_READ_ONLY 7
+!define EXIT_NOT_FULL_PATH 8
+!define EXIT_NAMES_FILE 9
 
 Name "${PRODUCT} ${VERSION}"
 OutFile "${OUTFILE}"
@@ -53,155 +70,90 @@ VIAddVersionKey /LANG=1033 ProductVersion "${VERSION}"
 
 Var HostDir        ; the host's PluginDir, or empty
 Var GivenDir       ; the folder of /D=, or empty
-Var CreatedDir     ; 1 when setup made the install folder itself
+Var CreatedFrom    ; the highest folder setup made for the install folder, or empty
+Var OldDir         ; the folder of an earlier installation elsewhere, or empty
+Var AllEngines     ; 1 with /ALLENGINES
+Var DirectoryText
 
 !define MUI_ABORTWARNING
-!define MUI_WELCOMEPAGE_TEXT "This installs ${PRODUCT} ${VERSION}, the scripting plug-in for Vantro 3: \
-    your VBScript, JScript, PerlScript and Python scripts can then add chat commands and tags.$\r$\n$\r$\n\
-    Please close the messenger before you go on."
+!define MUI_WELCOMEPAGE_TEXT "This installs ${PRODUCT} ${VERSION}, the scripting plug-in for \
+    Vantro 3: your VBScript, JScript, PerlScript and Python scripts can then add chat commands \
+    and tags.$\r$\n$\r$\nPlease close the messenger before you go on."
 !insertmacro MUI_PAGE_WELCOME
+Page custom PrerequisitesPage PrerequisitesPageLeave
+!define MUI_LICENSEPAGE_TEXT_TOP "${PRODUCT} is free software under the MIT licence:"
+!define MUI_LICENSEPAGE_TEXT_BOTTOM "The licence asks nothing of you to use ${PRODUCT}. Click \
+    I Agree to go on."
+!insertmacro MUI_PAGE_LICENSE "${LICENSE}"
 !insertmacro MUI_PAGE_COMPONENTS
 !define MUI_PAGE_CUSTOMFUNCTION_PRE DirectoryPagePre
-!define MUI_DIRECTORYPAGE_TEXT_TOP "Vantro 3 was not found on this computer, so setup cannot tell \
-    where its plug-ins go. Choose the folder for ${PRODUCT}. ${PRODUCT} will look for your scripts \
-    in the vbscripts, jscripts, perlscripts and python folders inside it."
+!define MUI_PAGE_CUSTOMFUNCTION_SHOW DirectoryPageShow
+!define MUI_DIRECTORYPAGE_TEXT_TOP "$DirectoryText"
+!define MUI_DIRECTORYPAGE_TEXT_DESTINATION "Tessarin goes into this folder"
 !insertmacro MUI_PAGE_DIRECTORY
 !insertmacro MUI_PAGE_INSTFILES
+!define MUI_PAGE_CUSTOMFUNCTION_SHOW FinishPageShow
 !define MUI_FINISHPAGE_TEXT "${PRODUCT} is installed in $INSTDIR.$\r$\n$\r$\n\
     Start the messenger: the commands of your scripts are then there (with the examples, type \
     /hello in a conversation). Your scripts go in the vbscripts, jscripts, perlscripts and python \
     folders there; restart the messenger after a change."
+!define MUI_FINISHPAGE_SHOWREADME "$INSTDIR\${OWN_FOLDER}\${GUIDE_FILE}"
+!define MUI_FINISHPAGE_SHOWREADME_TEXT "Open the scripting guide"
+!define MUI_FINISHPAGE_RUN
+!define MUI_FINISHPAGE_RUN_TEXT "Check the setup with the host tool (tessarin-host --doctor)"
+!define MUI_FINISHPAGE_RUN_NOTCHECKED
+!define MUI_FINISHPAGE_RUN_FUNCTION RunDoctor
 !insertmacro MUI_PAGE_FINISH
 
+!define MUI_UNCONFIRMPAGE_TEXT_TOP "${PRODUCT} will be removed from the folder below: \
+    Tessarin.dll, its registration, the Tessarin folder and the examples you never changed. \
+    The messenger's other plug-ins stay, and so do your scripts in the vbscripts, jscripts, \
+    perlscripts and python folders."
 !insertmacro MUI_UNPAGE_CONFIRM
 !insertmacro MUI_UNPAGE_INSTFILES
 
 !insertmacro MUI_LANGUAGE "English"
 
-; --- helpers shared by setup and the uninstaller ---------------------------------------------
-
-!macro DefineHelpers prefix
-    ; Appends a line to %TEMP%\Tessarin-setup.log and to the details list.
-    Function ${prefix}Log
-        Exch $R9
-        Push $R8
-        DetailPrint $R9
-        ClearErrors
-        FileOpen $R8 "$TEMP\Tessarin-setup.log" a
-        ${IfNot} ${Errors}
-            FileSeek $R8 0 END
-            FileWrite $R8 "$R9$\r$\n"
-            FileClose $R8
-        ${EndIf}
-        Pop $R8
-        Pop $R9
-    FunctionEnd
-
-    ; Ends the run with an exit code, after a last line in the log.
-    Function ${prefix}Fail
-        Exch $R9       ; the exit code
-        Exch
-        Exch $R8       ; the log line
-        Push $R8
-        Call ${prefix}Log
-        SetErrorLevel $R9
-        Quit
-    FunctionEnd
-
-    ; Setup and the uninstaller change HKEY_LOCAL_MACHINE and register a COM server: both need
-    ; an administrator (Windows Vista and later ask through the elevation prompt).
-    Function ${prefix}CheckAdmin
-        UserInfo::GetAccountType
-        Pop $R9
-        ${If} $R9 != "Admin"
-            ${IfNot} ${Silent}
-                MessageBox MB_OK|MB_ICONSTOP "${PRODUCT} can only be installed or removed by an \
-                    administrator of this computer.$\r$\n$\r$\nLog on as an administrator, or \
-                    right-click the program and choose $\"Run as administrator$\"."
-            ${EndIf}
-            Push "error: not run as an administrator"
-            Push ${EXIT_NOT_ADMIN}
-            Call ${prefix}Fail
-        ${EndIf}
-    FunctionEnd
-
-    ; A running messenger holds Tessarin.dll loaded; Windows then refuses to replace or delete
-    ; it. Asks the user to close the messenger until the file is free, before anything changes.
-    Function ${prefix}CheckNotInUse
-        Push $R9
-        ${DoWhile} ${FileExists} "$INSTDIR\Tessarin.dll"
-            ClearErrors
-            FileOpen $R9 "$INSTDIR\Tessarin.dll" a
-            ${IfNot} ${Errors}
-                FileClose $R9
-                ${Break}
-            ${EndIf}
-            ${If} ${Silent}
-                Push "error: $INSTDIR\Tessarin.dll is in use; close the messenger and run again"
-                Push ${EXIT_IN_USE}
-                Call ${prefix}Fail
-            ${EndIf}
-            ${If} ${Cmd} `MessageBox MB_RETRYCANCEL|MB_ICONEXCLAMATION "${PRODUCT} is in use by \
-                the messenger.$\r$\n$\r$\nClose the messenger (also from the notification area \
-                next to the clock), then click Retry.$\r$\nCancel stops here and changes \
-                nothing." IDCANCEL`
-                Push "cancelled: $INSTDIR\Tessarin.dll is in use"
-                Push ${EXIT_IN_USE}
-                Call ${prefix}Fail
-            ${EndIf}
-        ${Loop}
-        Pop $R9
-    FunctionEnd
-!macroend
+!include helpers.nsh
 !insertmacro DefineHelpers ""
 !insertmacro DefineHelpers "un."
+!include prerequisites.nsh
 
 ; --- setup --------------------------------------------------------------------------------
 
-; Says what is missing for the scripts to run, in words a user can act on. Interactively the
-; user may go on or stop; a silent install logs it and goes on.
-Function CheckPrerequisites
-    StrCpy $R0 ""
-    StrCpy $R1 ""
-    ReadRegStr $R2 HKCR "CLSID\${SCRIPT_CONTROL_CLSID}\InprocServer32" ""
-    ${If} $R2 == ""
-        Push "missing: the Microsoft Script Control (msscript.ocx)"
-        Call Log
-        StrCpy $R0 "$R0- The Microsoft Script Control (msscript.ocx) is not installed. ${PRODUCT} \
-            runs every script through it: without it no script runs at all. Install the Script \
-            Control from Microsoft, then start the messenger again.$\r$\n$\r$\n"
-    ${EndIf}
-    ReadRegStr $R2 HKCR "Perlscript\CLSID" ""
-    ${If} $R2 == ""
-        Push "missing: the PerlScript script engine"
-        Call Log
-        StrCpy $R1 "$R1- the PerlScript engine (install a Perl for Windows that includes PerlScript)$\r$\n"
-    ${EndIf}
-    ReadRegStr $R2 HKCR "Python\CLSID" ""
-    ${If} $R2 == ""
-        Push "missing: the Python script engine"
-        Call Log
-        StrCpy $R1 "$R1- the Python script engine (install Python for Windows with its Windows \
-            scripting (ActiveScript) support)$\r$\n"
-    ${EndIf}
-    ${If} $R1 != ""
-        Push "without the PerlScript or the Python engine Tessarin shows an error box at start-up and loads no script"
-        Call Log
-        StrCpy $R0 "$R0- Script engines that are not installed:$\r$\n$R1${PRODUCT} starts all \
-            four languages every time the messenger starts. Without these engines it shows an \
-            error box at start-up and loads no script at all, not even your VBScript and \
-            JScript ones. Install them, then start the messenger again.$\r$\n$\r$\n"
-    ${EndIf}
-    ${If} $R0 != ""
-    ${AndIfNot} ${Silent}
-        ${If} ${Cmd} `MessageBox MB_YESNO|MB_ICONEXCLAMATION "Before ${PRODUCT} can run your \
-            scripts:$\r$\n$\r$\n$R0You can install ${PRODUCT} now and add what is missing \
-            later.$\r$\nInstall ${PRODUCT} now?" IDNO`
-            Push "cancelled at the prerequisites"
-            Push 1
+; Push FOLDER: stops the run, before anything changes, when FOLDER is not a full folder path
+; (C:\... or \\server\share\...) or names a file.
+Function CheckFolderPath
+    Exch $R9
+    Push $R8
+    StrCpy $R8 $R9 2 1
+    ${If} $R8 != ":\"
+        StrCpy $R8 $R9 2
+        ${If} $R8 != "\\"
+            ${IfNot} ${Silent}
+                MessageBox MB_OK|MB_ICONSTOP "The plug-in folder $\"$R9$\" is not a full folder \
+                    path such as C:\Program Files\Vantro\Plugins, so setup cannot tell where it \
+                    is.$\r$\n$\r$\nNothing was changed. Give a full folder path, or install \
+                    Vantro 3 again so that it records its plug-in folder anew."
+            ${EndIf}
+            Push "error: the plug-in folder $\"$R9$\" is not a full folder path; nothing was changed"
+            Push ${EXIT_NOT_FULL_PATH}
             Call Fail
         ${EndIf}
     ${EndIf}
+    ${If} ${FileExists} "$R9"
+    ${AndIfNot} ${FileExists} "$R9\*.*"
+        ${IfNot} ${Silent}
+            MessageBox MB_OK|MB_ICONSTOP "The plug-in folder $\"$R9$\" is a file, not a \
+                folder.$\r$\n$\r$\nNothing was changed. Give the folder that is meant, or \
+                install Vantro 3 again so that it records its plug-in folder anew."
+        ${EndIf}
+        Push "error: the plug-in folder $\"$R9$\" names a file, not a folder; nothing was changed"
+        Push ${EXIT_NAMES_FILE}
+        Call Fail
+    ${EndIf}
+    Pop $R8
+    Pop $R9
 FunctionEnd
 
 Function .onInit
@@ -222,9 +174,13 @@ Function .onInit
         StrCpy $INSTDIR $HostDir
         Push "the host's plug-in folder: $HostDir"
         Call Log
+        Push $INSTDIR
+        Call CheckFolderPath
     ${ElseIf} $GivenDir != ""
         Push "the host is not installed; installing into the folder given: $GivenDir"
         Call Log
+        Push $INSTDIR
+        Call CheckFolderPath
     ${ElseIf} ${Silent}
         Push "error: the host (Vantro 3) is not installed: HKLM\${HOST_KEY} has no PluginDir; \
             give a folder with /D=FOLDER to install anyway"
@@ -233,45 +189,147 @@ Function .onInit
     ${Else}
         Push "the host is not installed; asking for a folder"
         Call Log
-        ${If} ${Cmd} `MessageBox MB_OKCANCEL|MB_ICONINFORMATION "Vantro 3 does not seem to be \
-            installed on this computer: setup cannot find its plug-in folder.$\r$\n$\r$\nYou \
-            can still install ${PRODUCT} into a folder you choose; it then looks for your \
-            scripts in that folder. Click OK to choose a folder, or Cancel to stop." IDCANCEL`
-            Push "cancelled: the host is not installed"
-            Push 1
-            Call Fail
-        ${EndIf}
         ReadRegStr $INSTDIR HKLM "${OWN_KEY}" "InstallDir"
         ${If} $INSTDIR == ""
             StrCpy $INSTDIR "$PROGRAMFILES\${PRODUCT}"
         ${EndIf}
     ${EndIf}
-    Call CheckPrerequisites
     Call ReadOptions
+    Call CheckPrerequisites
+    ${If} ${Silent}
+        Call ChooseEngineStartSilently
+    ${Else}
+        Call ChooseEngineStartInteractively
+    ${EndIf}
 FunctionEnd
 
-; The folder is the host's own: nothing to choose then.
+; The folder page comes last before installing, so its button is "Install". The host's own
+; folder is shown but cannot be changed.
 Function DirectoryPagePre
     ${If} $HostDir != ""
+        StrCpy $DirectoryText "${PRODUCT} goes into the messenger's plug-in folder, below. \
+            Vantro 3 loads its plug-ins only from the folder it recorded when it was installed, \
+            so this folder cannot be changed here. Your scripts go in its vbscripts, jscripts, \
+            perlscripts and python folders.$\r$\n$\r$\nClick Install to install ${PRODUCT}."
+    ${Else}
+        StrCpy $DirectoryText "Vantro 3 was not found on this computer, so setup cannot tell \
+            where its plug-ins go. Choose the folder for ${PRODUCT}: it will look for your \
+            scripts in the vbscripts, jscripts, perlscripts and python folders inside \
+            it.$\r$\n$\r$\nClick Install to install ${PRODUCT}."
+    ${EndIf}
+FunctionEnd
+
+Function DirectoryPageShow
+    ${If} $HostDir != ""
+        FindWindow $R0 "#32770" "" $HWNDPARENT
+        GetDlgItem $R1 $R0 1019   ; the folder's text box
+        SendMessage $R1 ${EM_SETREADONLY} 1 0
+        GetDlgItem $R1 $R0 1001   ; Browse...
+        EnableWindow $R1 0
+    ${EndIf}
+FunctionEnd
+
+; A folder typed on the folder page is used only when it is a full path and no file.
+Function .onVerifyInstDir
+    StrCpy $R8 $INSTDIR 2 1
+    StrCpy $R9 $INSTDIR 2
+    ${If} $R8 != ":\"
+    ${AndIf} $R9 != "\\"
+        Abort
+    ${EndIf}
+    ${If} ${FileExists} "$INSTDIR"
+    ${AndIfNot} ${FileExists} "$INSTDIR\*.*"
         Abort
     ${EndIf}
 FunctionEnd
 
+; The Finish page offers the guide and the tool only when they were installed.
+Function FinishPageShow
+    ${IfNot} ${FileExists} "$INSTDIR\${OWN_FOLDER}\${GUIDE_FILE}"
+        ShowWindow $mui.FinishPage.ShowReadme ${SW_HIDE}
+    ${EndIf}
+    ${IfNot} ${FileExists} "$INSTDIR\${OWN_FOLDER}\tessarin-host.exe"
+        ShowWindow $mui.FinishPage.Run ${SW_HIDE}
+    ${EndIf}
+FunctionEnd
+
+Function RunDoctor
+    ${If} ${FileExists} "$INSTDIR\${OWN_FOLDER}\tessarin-host.exe"
+        Exec '"$SYSDIR\cmd.exe" /k ""$INSTDIR\${OWN_FOLDER}\tessarin-host.exe" --doctor"'
+    ${EndIf}
+FunctionEnd
+
+; The highest folder of $INSTDIR's path that does not exist yet (empty when $INSTDIR exists).
+Function FindFoldersToMake
+    StrCpy $CreatedFrom ""
+    StrCpy $R0 $INSTDIR
+    ${DoWhile} $R0 != ""
+        ${If} ${FileExists} "$R0\*.*"
+            ${Break}
+        ${EndIf}
+        StrCpy $CreatedFrom $R0
+        ${GetParent} "$R0" $R0
+    ${Loop}
+FunctionEnd
+
+; An earlier installation in another folder is moved out before this one goes in: its
+; registration, DLL, uninstaller, tool, guide and templates go, its scripts and examples stay.
+Function MoveOldOut
+    Push "moving the installation in $OldDir out: this one goes into $INSTDIR"
+    Call Log
+    Push "$OldDir\Tessarin.dll"
+    Call Unregister
+    Push $OldDir
+    Call RemoveInstalledFiles
+    ReadRegStr $R0 HKLM "${OWN_KEY}" "CreatedFrom"
+    ${If} $R0 == ""
+        ReadRegStr $R1 HKLM "${OWN_KEY}" "CreatedDir"
+        ${If} $R1 == 1
+            StrCpy $R0 $OldDir
+        ${EndIf}
+    ${EndIf}
+    Push $OldDir
+    Push $R0
+    Call RemoveMadeFolders
+    ; the examples record is of the old folder's files
+    DeleteRegKey HKLM "${EXAMPLES_KEY}"
+    Push "the scripts in $OldDir are kept"
+    Call Log
+FunctionEnd
+
 Section "${PRODUCT} plug-in" SecPlugin
     SectionIn RO
+    Push $INSTDIR
     Call CheckNotInUse
-    StrCpy $CreatedDir 0
-    ${IfNot} ${FileExists} "$INSTDIR\*.*"
-        StrCpy $CreatedDir 1
+    ReadRegStr $OldDir HKLM "${OWN_KEY}" "InstallDir"
+    ${If} $OldDir == $INSTDIR
+    ${OrIfNot} ${FileExists} "$OldDir\*.*"
+        StrCpy $OldDir ""
     ${EndIf}
-    ReadRegStr $R0 HKLM "${OWN_KEY}" "CreatedDir"
-    ${If} $R0 == 1
-        StrCpy $CreatedDir 1
+    ${If} $OldDir != ""
+        Push $OldDir
+        Call CheckNotInUse
     ${EndIf}
+
     ReadRegStr $R0 HKLM "${OWN_KEY}" "Version"
     ${If} $R0 != ""
         Push "upgrading from ${PRODUCT} $R0"
         Call Log
+    ${EndIf}
+    ReadRegStr $R0 HKLM "${OWN_KEY}" "InstallDir"
+    ${If} $R0 == $INSTDIR
+        ; the same folder again: what setup made for it the first time
+        ReadRegStr $CreatedFrom HKLM "${OWN_KEY}" "CreatedFrom"
+        ReadRegStr $R1 HKLM "${OWN_KEY}" "CreatedDir"
+        ${If} $CreatedFrom == ""
+        ${AndIf} $R1 == 1
+            StrCpy $CreatedFrom $INSTDIR
+        ${EndIf}
+    ${Else}
+        Call FindFoldersToMake
+    ${EndIf}
+    ${If} $OldDir != ""
+        Call MoveOldOut
     ${EndIf}
 
     SetOutPath "$INSTDIR"
@@ -281,6 +339,8 @@ Section "${PRODUCT} plug-in" SecPlugin
     CreateDirectory "$INSTDIR\jscripts"
     CreateDirectory "$INSTDIR\perlscripts"
     CreateDirectory "$INSTDIR\python"
+    SetOutPath "$INSTDIR\${OWN_FOLDER}"
+    File "/oname=LICENSE.txt" "${LICENSE}"
     ClearErrors
     RegDLL "$INSTDIR\Tessarin.dll"
     ${If} ${Errors}
@@ -294,42 +354,88 @@ Section "${PRODUCT} plug-in" SecPlugin
     ${EndIf}
     Push "installed and registered $INSTDIR\Tessarin.dll"
     Call Log
+    Call WriteEngineStart
 
     WriteUninstaller "$INSTDIR\${UNINSTALLER}"
     WriteRegStr HKLM "${OWN_KEY}" "InstallDir" "$INSTDIR"
     WriteRegStr HKLM "${OWN_KEY}" "Version" "${VERSION}"
-    WriteRegStr HKLM "${OWN_KEY}" "CreatedDir" "$CreatedDir"
-    WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayName" "${PRODUCT} ${VERSION} (scripting plug-in for Vantro 3)"
+    WriteRegStr HKLM "${OWN_KEY}" "CreatedFrom" "$CreatedFrom"
+    DeleteRegValue HKLM "${OWN_KEY}" "CreatedDir"
+    WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayName" "${PRODUCT} (scripting plug-in for Vantro 3)"
     WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
     WriteRegStr HKLM "${UNINSTALL_KEY}" "Publisher" "${COMPANY}"
     WriteRegStr HKLM "${UNINSTALL_KEY}" "InstallLocation" "$INSTDIR"
+    WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayIcon" "$\"$INSTDIR\${UNINSTALLER}$\",0"
     WriteRegStr HKLM "${UNINSTALL_KEY}" "UninstallString" "$\"$INSTDIR\${UNINSTALLER}$\""
     WriteRegStr HKLM "${UNINSTALL_KEY}" "QuietUninstallString" "$\"$INSTDIR\${UNINSTALLER}$\" /S"
+    ${GetTime} "" "L" $R0 $R1 $R2 $R3 $R4 $R5 $R6
+    WriteRegStr HKLM "${UNINSTALL_KEY}" "InstallDate" "$R2$R1$R0"
     WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoModify" 1
     WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoRepair" 1
 SectionEnd
 
-; One example script: copied only where the user has no file of that name, and remembered
-; with its time stamp so that the uninstaller removes it only while it is unchanged.
+; One example script: copied only where the user has no file of that name and has not removed
+; it after an earlier setup added it; remembered with its time stamp, so that the uninstaller
+; removes it only while it is unchanged.
 !macro Example folder name
-    ${IfNot} ${FileExists} "$INSTDIR\${folder}\${name}"
+    ClearErrors
+    ReadRegStr $R2 HKLM "${EXAMPLES_KEY}" "${folder}\${name}"
+    ${If} ${FileExists} "$INSTDIR\${folder}\${name}"
+        Push "example kept as it is: ${folder}\${name}"
+    ${ElseIfNot} ${Errors}
+        Push "example not added again, it was removed: ${folder}\${name}"
+    ${Else}
         SetOutPath "$INSTDIR\${folder}"
-        File "${EXAMPLES_DIR}\${folder}\${name}"
+        File "${STAGE_DIR}\${folder}\${name}"
         GetFileTime "$INSTDIR\${folder}\${name}" $R0 $R1
         WriteRegStr HKLM "${EXAMPLES_KEY}" "${folder}\${name}" "$R0 $R1"
         Push "example added: ${folder}\${name}"
-    ${Else}
-        Push "example kept as it is: ${folder}\${name}"
     ${EndIf}
     Call Log
 !macroend
 
 Section "Example scripts" SecExamples
     SetOverwrite off
-    !include "${EXAMPLES_NSH}"
+    !insertmacro ExampleFiles
 SectionEnd
 
-; /NOEXAMPLES: leave the example scripts out (the same as clearing the component).
+Section "Host tool, scripting guide and templates" SecTools
+    SetOverwrite on
+    SetOutPath "$INSTDIR\${OWN_FOLDER}"
+    File "/oname=tessarin-host.exe" "${TOOL}"
+    File "/oname=${GUIDE_FILE}" "${GUIDE}"
+    SetOutPath "$INSTDIR\${OWN_FOLDER}\templates"
+    !insertmacro TemplateFiles File "${STAGE_DIR}\templates"
+    Push "installed the host tool, the guide and the templates in $INSTDIR\${OWN_FOLDER}"
+    Call Log
+SectionEnd
+
+; Adds the size of FILE in bytes to $R0.
+!macro AddFileSize file
+    ClearErrors
+    FileOpen $R1 "${file}" r
+    ${IfNot} ${Errors}
+        FileSeek $R1 0 END $R2
+        FileClose $R1
+        IntOp $R0 $R0 + $R2
+    ${EndIf}
+!macroend
+
+; What setup put in the plug-in folder besides the examples, in KB, for Add or Remove Programs.
+Section "-size"
+    StrCpy $R0 0
+    !insertmacro AddFileSize "$INSTDIR\Tessarin.dll"
+    !insertmacro AddFileSize "$INSTDIR\${UNINSTALLER}"
+    !insertmacro AddFileSize "$INSTDIR\${OWN_FOLDER}\LICENSE.txt"
+    !insertmacro AddFileSize "$INSTDIR\${OWN_FOLDER}\tessarin-host.exe"
+    !insertmacro AddFileSize "$INSTDIR\${OWN_FOLDER}\${GUIDE_FILE}"
+    IntOp $R0 $R0 + 1023
+    IntOp $R0 $R0 / 1024
+    WriteRegDWORD HKLM "${UNINSTALL_KEY}" "EstimatedSize" $R0
+SectionEnd
+
+; /NOEXAMPLES and /NOTOOLS: leave those parts out (the same as clearing the component);
+; /ALLENGINES: every language must start, as without the StartWithInstalledEngines value.
 Function ReadOptions
     ${GetParameters} $R0
     ClearErrors
@@ -339,11 +445,30 @@ Function ReadOptions
         Push "the example scripts are left out (/NOEXAMPLES)"
         Call Log
     ${EndIf}
+    ClearErrors
+    ${GetOptions} $R0 "/NOTOOLS" $R1
+    ${IfNot} ${Errors}
+        !insertmacro UnselectSection ${SecTools}
+        Push "the host tool, the guide and the templates are left out (/NOTOOLS)"
+        Call Log
+    ${EndIf}
+    StrCpy $AllEngines 0
+    ClearErrors
+    ${GetOptions} $R0 "/ALLENGINES" $R1
+    ${IfNot} ${Errors}
+        StrCpy $AllEngines 1
+    ${EndIf}
 FunctionEnd
 
 !insertmacro MUI_FUNCTION_DESCRIPTION_BEGIN
-    !insertmacro MUI_DESCRIPTION_TEXT ${SecPlugin} "Tessarin.dll and the four script folders in the plug-in folder."
-    !insertmacro MUI_DESCRIPTION_TEXT ${SecExamples} "A VBScript and a JScript example with a few commands. Files you already have are never replaced."
+    !insertmacro MUI_DESCRIPTION_TEXT ${SecPlugin} "Tessarin.dll and the four script folders in \
+        the plug-in folder."
+    !insertmacro MUI_DESCRIPTION_TEXT ${SecExamples} "A VBScript and a JScript example with a \
+        few commands. Files you already have are never replaced, and an example you removed is \
+        not added again."
+    !insertmacro MUI_DESCRIPTION_TEXT ${SecTools} "A Tessarin folder beside Tessarin.dll with \
+        tessarin-host.exe (tries your scripts without the messenger), the scripting guide and \
+        templates for new scripts."
 !insertmacro MUI_FUNCTION_DESCRIPTION_END
 
 ; --- uninstaller ------------------------------------------------------------------------------
@@ -357,16 +482,10 @@ Function un.onInit
 FunctionEnd
 
 Section "Uninstall"
+    Push $INSTDIR
     Call un.CheckNotInUse
-    ClearErrors
-    UnRegDLL "$INSTDIR\Tessarin.dll"
-    ${If} ${Errors}
-        Push "warning: $INSTDIR\Tessarin.dll could not be unregistered"
-    ${Else}
-        Push "unregistered $INSTDIR\Tessarin.dll"
-    ${EndIf}
-    Call un.Log
-    Delete "$INSTDIR\Tessarin.dll"
+    Push "$INSTDIR\Tessarin.dll"
+    Call un.Unregister
 
     ; The examples setup added and the user has not changed since.
     StrCpy $R2 0
@@ -391,18 +510,31 @@ Section "Uninstall"
         Call un.Log
     ${Loop}
 
-    ; Script folders go only when empty: the user's scripts stay.
-    RMDir "$INSTDIR\vbscripts"
-    RMDir "$INSTDIR\jscripts"
-    RMDir "$INSTDIR\perlscripts"
-    RMDir "$INSTDIR\python"
-    Delete "$INSTDIR\${UNINSTALLER}"
-    ReadRegStr $R0 HKLM "${OWN_KEY}" "CreatedDir"
-    ${If} $R0 == 1
-        RMDir "$INSTDIR"
+    Push $INSTDIR
+    Call un.RemoveInstalledFiles
+    ; The record of this installation, unless it is of another folder's (then that one's
+    ; uninstaller and Add or Remove Programs entry are still needed).
+    ReadRegStr $R0 HKLM "${OWN_KEY}" "InstallDir"
+    ${If} $R0 == ""
+    ${OrIf} $R0 == $INSTDIR
+        ReadRegStr $R1 HKLM "${OWN_KEY}" "CreatedFrom"
+        ReadRegStr $R2 HKLM "${OWN_KEY}" "CreatedDir"
+        ${If} $R1 == ""
+        ${AndIf} $R2 == 1
+            StrCpy $R1 $INSTDIR
+        ${EndIf}
+        Push $INSTDIR
+        Push $R1
+        Call un.RemoveMadeFolders
+        DeleteRegKey HKLM "${OWN_KEY}"
+        DeleteRegKey HKLM "${UNINSTALL_KEY}"
+    ${Else}
+        Push $INSTDIR
+        Push ""
+        Call un.RemoveMadeFolders
+        Push "Tessarin is installed in $R0 too: its record and entry stay"
+        Call un.Log
     ${EndIf}
-    DeleteRegKey HKLM "${OWN_KEY}"
-    DeleteRegKey HKLM "${UNINSTALL_KEY}"
     Push "uninstalled; scripts in $INSTDIR are kept"
     Call un.Log
 SectionEnd
