@@ -1,33 +1,40 @@
 #!/usr/bin/env bash
-# Runs the setup program silently in a fresh Wine prefix of its own (32-bit or 64-bit Windows)
-# and checks what a user would: a silent install without the host fails with its exit code
-# unless a folder is given; with the host's PluginDir it installs and registers Tessarin.dll
-# there, and the installed DLL answers a command of an example script through the host tool;
-# it refuses to replace the DLL while the messenger holds it; an upgrade keeps the user's
-# scripts; the uninstaller leaves no registration and no key of its own, and keeps the scripts.
-# EARLIER_SETUP_EXE is the same setup labelled as an earlier version: the host case installs it
-# first, so that the last setup runs as a real upgrade.
+# Runs the setup program silently under Wine (32-bit or 64-bit Windows) and checks what a user
+# would see. Each part runs in a fresh prefix of its own, copied from one made by the "prefix"
+# part (never the shared test prefix, never the user's):
+#   prefix    makes that prefix
+#   main      without the host, into /D=, the host's folder, the DLL answering through the host
+#             tool, the messenger holding the DLL, an upgrade, the uninstall, the prerequisites
+#   leftovers a DLL deleted by hand, an install into a new plug-in folder, the plug-in folders
+#             setup refuses, a read-only DLL, the parent folders setup made, /ALLENGINES
+# EARLIER_SETUP_EXE is the same setup labelled as an earlier version, for a real upgrade.
+# Every wait is bounded (minutes) and says what it waited for when it gives up.
 # Usage: tests/release/installer-test.sh win32|win64 WORK_DIR SETUP_EXE EARLIER_SETUP_EXE
-#            HOST_TOOL_EXE IDL_FILE
+#            HOST_TOOL_EXE IDL_FILE prefix|main|leftovers
 set -uo pipefail
 
 arch=$1
-work=$(realpath -m "$2")
+work=$(realpath -m "$2/$arch")
 setup=$3
 earlier=$4
 tool=$5
 idl=$6
+part=$7
+template=$work/template
+bound=${INSTALLER_TEST_BOUND:-900}   # seconds any one program may take
 
-prefix=$work/prefix-$arch
-export WINEPREFIX=$prefix WINEARCH=$arch WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+export WINEARCH=$arch WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 
 failures=0
+step_name=""
+step() { step_name=$*; echo "== $*"; }
 fail() {
-    echo "FAIL: $*" >&2
+    echo "FAIL ($step_name): $*" >&2
     failures=$((failures + 1))
 }
 die() {
-    echo "installer-test $arch: $*" >&2
+    echo "installer-test $arch $part ($step_name): $*" >&2
+    WINEPREFIX=${WINEPREFIX:-} wineserver -k 2>/dev/null
     exit 1
 }
 check() {  # check "what" command...: counts a failure and returns 1 when the command fails
@@ -40,167 +47,149 @@ check() {  # check "what" command...: counts a failure and returns 1 when the co
         return 1
     fi
 }
-# Runs a program in the prefix and gives its exit code (wine waits for it).
+# Runs a Windows program in the prefix and prints its exit code (wine waits for it); a program
+# that does not end within the bound is named and stopped with the whole prefix.
 run() {
     local code=0
-    wine "$@" >/dev/null 2>&1 || code=$?
+    timeout -k 30 "$bound" wine "$@" >/dev/null 2>&1 || code=$?
+    if [ "$code" = 124 ] || [ "$code" = 137 ]; then
+        echo "TIMEOUT ($step_name): wine $* did not end within $bound s" >&2
+        wineserver -k 2>/dev/null
+    fi
     echo "$code"
 }
-flush() { wineserver -w; }  # every process gone and the registry saved to its files
+# Every process of the prefix gone and the registry saved to its files.
+flush() {
+    timeout "$bound" wineserver -w ||
+        die "the prefix's processes did not all end within $bound s"
+}
+# wait_for "what" SECONDS command...: polls the command once a second until it holds.
+wait_for() {
+    local what=$1 seconds=$2
+    shift 2
+    local deadline=$((SECONDS + seconds))
+    until "$@"; do
+        if [ "$SECONDS" -ge "$deadline" ]; then
+            echo "gave up after $seconds s waiting for: $what" >&2
+            return 1
+        fi
+        sleep 1
+    done
+}
 
-echo "== fresh $arch prefix in $prefix"
-wineserver -k 2>/dev/null || true
-rm -rf "$prefix"
-mkdir -p "$prefix" || die "cannot make $prefix"
-wineboot -i >/dev/null 2>&1 || die "wineboot failed"
-wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f >/dev/null 2>&1
-flush
+if [ "$part" = prefix ]; then
+    step "fresh $arch prefix in $template"
+    export WINEPREFIX=$template
+    wineserver -k 2>/dev/null
+    rm -rf "$template"
+    mkdir -p "$template" || die "cannot make $template"
+    timeout "$bound" wineboot -i >/dev/null 2>&1 || die "wineboot failed or did not end within $bound s"
+    timeout "$bound" wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f >/dev/null 2>&1 ||
+        die "cannot choose the null display driver"
+    flush
+    [ -f "$template/system.reg" ] || die "no system.reg in the new prefix"
+    echo "installer-test $arch: prefix made"
+    exit 0
+fi
 
-drive_c=$prefix/drive_c
-temp_dir=$(wine cmd /c echo %TEMP% 2>/dev/null | tr -d '\r')
+[ -f "$template/system.reg" ] || die "no prefix in $template: the installer_prefix test makes it"
+# fresh_prefix NAME: a copy of the made prefix, the current one from now on.
+fresh_prefix() {
+    [ -n "${WINEPREFIX:-}" ] && wineserver -k 2>/dev/null
+    prefix=$work/$1
+    rm -rf "$prefix"
+    cp -a "$template" "$prefix" || die "cannot copy the prefix to $prefix"
+    export WINEPREFIX=$prefix
+    drive_c=$prefix/drive_c
+    rm -f "$prefix/$log"
+}
+drive_c=$template/drive_c
+export WINEPREFIX=$template
+temp_dir=$(timeout "$bound" wine cmd /c echo %TEMP% 2>/dev/null | tr -d '\r')
 log=$(winepath -u "$temp_dir\\Tessarin-setup.log" 2>/dev/null)
-log_has() { grep -qF -- "$1" "$log"; }
-log_lacks() { ! grep -qF -- "$1" "$log"; }
+log=${log#$template/}
 if [ "$arch" = win64 ]; then
     plugins_win='C:\Program Files (x86)\Vantro\Plugins'
 else
     plugins_win='C:\Program Files\Vantro\Plugins'
 fi
 plugins=$(winepath -u "$plugins_win" 2>/dev/null)
+plugins=${plugins#$template/}
+wineserver -k 2>/dev/null
+[ -n "$log" ] && [ -n "$plugins" ] || die "winepath gives no paths"
+# From here on relative to the current prefix.
+log_file() { echo "$prefix/$log"; }
+plugins_dir() { echo "$prefix/$plugins"; }
+log_has() { grep -qF -- "$1" "$(log_file)"; }
+log_lacks() { ! grep -qF -- "$1" "$(log_file)"; }
+show_log() { echo "--- the setup log:" >&2; cat "$(log_file)" >&2; }
+
 # Every identity the DLL registers: the GUIDs of its type library, class and interfaces.
 identities=$(grep -oiE 'uuid\([0-9a-f-]+\)' "$idl" | sed -E 's/uuid\((.*)\)/\1/' | sort -u)
 [ -n "$identities" ] || die "no uuid in $idl"
-[ -n "$log" ] && [ -n "$plugins" ] || die "winepath gives no paths"
+class_key='HKCR\CLSID\{D18E5BAB-9610-4991-96A8-236196B9DB86}'
 registrations() {  # the registry lines naming Tessarin or one of its identities
     flush
-    grep -iE "tessarin|$(echo "$identities" | paste -sd '|')" "$prefix/system.reg" "$prefix/user.reg" || true
+    grep -iE "tessarin|$(echo "$identities" | paste -sd '|')" "$prefix/system.reg" "$prefix/user.reg"
 }
+nothing_registered() {
+    local left
+    left=$(registrations)
+    [ -z "$left" ] || { echo "left in the registry:" >&2; echo "$left" >&2; return 1; }
+}
+reg() { timeout "$bound" wine reg "$@" 2>/dev/null | tr -d '\r'; }
 reg_has() {  # reg_has KEY VALUE, in the 32-bit view
-    wine reg query "$1" /v "$2" /reg:32 >/dev/null 2>&1
+    timeout "$bound" wine reg query "$1" /v "$2" /reg:32 >/dev/null 2>&1
 }
-reg_value_is() {  # reg_value_is KEY VALUE TEXT, in the 32-bit view
-    wine reg query "$1" /v "$2" /reg:32 2>/dev/null | tr -d '\r' | grep -qE "^ +$2 +REG_SZ +$3\$"
+reg_value() {  # reg_value KEY VALUE: its data, in the 32-bit view
+    reg query "$1" /v "$2" /reg:32 | sed -nE "s/^ +$2 +REG_[A-Z_]+ +(.*)\$/\\1/p"
 }
 not_in_64bit_view() {
-    ! wine reg query "$1" /reg:64 >/dev/null 2>&1
+    ! timeout "$bound" wine reg query "$1" /reg:64 >/dev/null 2>&1
+}
+set_plugin_dir() {
+    reg add 'HKLM\SOFTWARE\Quendal\Vantro2' /v PluginDir /d "$1" /f /reg:32 >/dev/null
+}
+registered_to() {  # registered_to WINDOWS_PATH: the class's server is that file
+    reg query "$class_key\\InprocServer32" /ve /reg:32 | grep -qiF "$1"
 }
 host_tool() {  # the host tool on the installed plug-in, with the stand-in engines of Wine
-    wine "$tool" --plugin-dir "$plugins_win" --stand-in-engines "$@" 2>&1 | tr -d '\r'
+    timeout "$bound" wine "$tool" --plugin-dir "$plugins_win" --stand-in-engines "$@" 2>&1 | tr -d '\r'
 }
-
-echo "== silent install without the host"
-check "exit code 3 without the host" [ "$(run "$setup" /S)" = 3 ]
-check "the log says the host is missing" log_has "the host (Vantro 3) is not installed"
-check "nothing registered" [ -z "$(registrations)" ]
-
-echo "== silent install without the host into a folder given with /D="
-# (/D= takes no quotes, and wine quotes an argument with a blank: a folder without one)
-check "exit code 0 with /NOEXAMPLES /D=" [ "$(run "$setup" /S /NOEXAMPLES '/D=C:\TessarinScripts')" = 0 ]
-own=$drive_c/TessarinScripts
-check "the DLL and the four folders in the given folder" \
-    test -f "$own/Tessarin.dll" -a -d "$own/vbscripts" -a -d "$own/jscripts" -a -d "$own/perlscripts" -a -d "$own/python"
-check "no example with /NOEXAMPLES" test ! -e "$own/vbscripts/greetings.vbs" -a ! -e "$own/jscripts/services.js"
-wine "$own/Uninstall Tessarin.exe" /S >/dev/null 2>&1 || true
-flush
-check "the folder setup made is gone after uninstall" test ! -e "$own"
-check "nothing registered after that uninstall" [ -z "$(registrations)" ]
-
-echo "== silent install of the earlier version with the host's PluginDir (32-bit registry view)"
-wine reg add 'HKLM\SOFTWARE\Quendal\Vantro2' /v PluginDir /d "$plugins_win" /f /reg:32 >/dev/null 2>&1
-: >"$log"
-check "exit code 0" [ "$(run "$earlier" /S)" = 0 ]
-check "the DLL in the plug-in folder" test -f "$plugins/Tessarin.dll"
-for folder in vbscripts jscripts perlscripts python; do
-    check "the $folder folder" test -d "$plugins/$folder"
-done
-check "the examples" test -f "$plugins/vbscripts/greetings.vbs" -a -f "$plugins/jscripts/services.js"
-check "the uninstaller" test -f "$plugins/Uninstall Tessarin.exe"
-check "the missing PerlScript engine is named" log_has "missing: the PerlScript script engine"
-check "the missing Python engine is named" log_has "missing: the Python script engine"
-server=$(wine reg query 'HKCR\CLSID\{D18E5BAB-9610-4991-96A8-236196B9DB86}\InprocServer32' /ve /reg:32 2>/dev/null | tr -d '\r')
-check "the class is registered to the installed DLL" grep -qF "$plugins_win\\Tessarin.dll" <<<"$server"
-flush
-if [ "$arch" = win64 ]; then
-    check "nothing in the 64-bit view" not_in_64bit_view 'HKCR\CLSID\{D18E5BAB-9610-4991-96A8-236196B9DB86}'
-    check "the installer key under WOW6432Node" grep -qi '^\[Software\\\\Wow6432Node\\\\Tessarin\]' "$prefix/system.reg"
-fi
-check "the Add or remove programs entry" \
-    reg_has 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Tessarin' UninstallString
-
-echo "== the installed DLL answers an example's command through the host tool"
-answer=$(host_tool -e '/hello Ada')
-check "/hello Ada gives Hello, Ada!" grep -qF -- '-> True, text "Hello, Ada!"' <<<"$answer" ||
-    echo "$answer" >&2
-
-echo "== upgrade while the messenger holds the DLL"
-cp "$plugins/Tessarin.dll" "$work/held-$arch.dll"
-fifo=$work/hold-$arch.fifo
-rm -f "$fifo"
-mkfifo "$fifo"
-wine "$tool" --plugin-dir "$plugins_win" --stand-in-engines <"$fifo" >"$work/hold-$arch.out" 2>&1 &
-holder=$!
-exec 7>"$fifo"
-for _ in $(seq 1 60); do grep -q "Initialize -> True" "$work/hold-$arch.out" 2>/dev/null && break; sleep 0.5; done
-: >"$log"
-check "exit code 4 while in use" [ "$(run "$setup" /S)" = 4 ]
-check "the log asks to close the messenger" log_has "is in use; close the messenger"
-check "the DLL is untouched" cmp -s "$plugins/Tessarin.dll" "$work/held-$arch.dll"
-: >"$log"
-# The uninstaller hands over to a copy of itself and returns at once; the held DLL keeps the
-# prefix busy, so wait for the copy's last log line instead of for the prefix.
-wine "$plugins/Uninstall Tessarin.exe" /S >/dev/null 2>&1
-for _ in $(seq 1 60); do log_has "is in use; close the messenger" && break; sleep 0.5; done
-check "the uninstaller stops too" log_has "is in use; close the messenger"
-check "and leaves the DLL" cmp -s "$plugins/Tessarin.dll" "$work/held-$arch.dll"
-check "and its registration" reg_has 'HKCR\CLSID\{D18E5BAB-9610-4991-96A8-236196B9DB86}\InprocServer32' ThreadingModel
-echo quit >&7
-exec 7>&-
-wait "$holder" || true
-rm -f "$fifo"
-
-echo "== upgrade to this version keeps the user's scripts"
-sed -i 's/"Hello, " & sCommandArg/"Hi there, " \& sCommandArg/' "$plugins/vbscripts/greetings.vbs"
-cp "$plugins/vbscripts/greetings.vbs" "$work/edited-$arch.vbs"
-printf 'Sub ParseTag(sTag)\r\nEnd Sub\r\n' >"$plugins/vbscripts/mine.vbs"
-printf '# mine\n' >"$plugins/perlscripts/mine.pl"
-: >"$log"
-check "exit code 0" [ "$(run "$setup" /S)" = 0 ]
-check "the log names the upgrade" log_has "upgrading from Tessarin 0.9.0"
+answers_hello() {  # answers_hello TEXT: /hello Ada gives TEXT through the installed plug-in
+    local answer
+    answer=$(host_tool -e '/hello Ada')
+    grep -qF -- "-> True, text \"$1\"" <<<"$answer" || { echo "$answer" >&2; return 1; }
+}
+crlf_only() {  # every line of every file given ends with CR LF
+    local file
+    for file in "$@"; do
+        [ -f "$file" ] || { echo "missing: $file" >&2; return 1; }
+        if LC_ALL=C grep -qv $'\r$' "$file"; then
+            echo "a line without CR in $file" >&2
+            return 1
+        fi
+    done
+}
+uninstall() {  # uninstall FOLDER: the uninstaller there, silently, until its copy has ended
+    [ -f "$1/Uninstall Tessarin.exe" ] || { fail "no uninstaller in $1"; return 1; }
+    run "$1/Uninstall Tessarin.exe" /S >/dev/null
+    flush
+}
+finish() {
+    wineserver -k 2>/dev/null
+    if [ "$failures" -ne 0 ]; then
+        echo "installer-test $arch $part: $failures check(s) failed; the prefix is kept in $prefix" >&2
+        show_log
+        exit 1
+    fi
+    rm -rf "$prefix"
+    echo "installer-test $arch $part: all checks passed"
+    exit 0
+}
 version=$(basename "$setup" | sed -E 's/^Tessarin-(.*)-setup\.exe$/\1/')
-check "the installer key holds $version" reg_value_is 'HKLM\SOFTWARE\Tessarin' Version "$version"
-check "Add or remove programs shows $version" \
-    reg_value_is 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Tessarin' DisplayVersion "$version"
-check "the edited example is kept" cmp -s "$plugins/vbscripts/greetings.vbs" "$work/edited-$arch.vbs"
-check "the user's own scripts are kept" test -f "$plugins/vbscripts/mine.vbs" -a -f "$plugins/perlscripts/mine.pl"
-answer=$(host_tool -e '/hello Ada')
-check "the edited script answers: Hi there, Ada!" \
-    grep -qF -- '-> True, text "Hi there, Ada!"' <<<"$answer" || echo "$answer" >&2
+entry='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Tessarin'
+own_key='HKLM\SOFTWARE\Tessarin'
 
-echo "== uninstall"
-check "registered before the uninstall" [ -n "$(registrations)" ]
-wine "$plugins/Uninstall Tessarin.exe" /S >/dev/null 2>&1 || true
-flush
-left=$(registrations)
-check "no class, interface, ProgID, type library or installer key left" [ -z "$left" ] || echo "$left" >&2
-check "the DLL and the uninstaller are gone" test ! -e "$plugins/Tessarin.dll" -a ! -e "$plugins/Uninstall Tessarin.exe"
-check "the unchanged example is gone with its empty folder" test ! -e "$plugins/jscripts"
-check "the edited example is kept" cmp -s "$plugins/vbscripts/greetings.vbs" "$work/edited-$arch.vbs"
-check "the user's own scripts are kept" test -f "$plugins/vbscripts/mine.vbs" -a -f "$plugins/perlscripts/mine.pl"
-check "the host's plug-in folder and PluginDir stay" \
-    reg_has 'HKLM\SOFTWARE\Quendal\Vantro2' PluginDir
-check "the log keeps the edited example" log_has "example kept, it was changed: vbscripts\\greetings.vbs"
-
-echo "== the prerequisites, once more: engines present, the Script Control gone"
-# The host tool registered the stand-in PerlScript and Python engines above.
-wine reg delete 'HKCR\CLSID\{0E59F1D5-1FBE-11D0-8FF2-00A0D10038BC}\InprocServer32' /f /reg:32 >/dev/null 2>&1
-: >"$log"
-check "exit code 0" [ "$(run "$setup" /S /NOEXAMPLES)" = 0 ]
-check "the missing Script Control is named" log_has "missing: the Microsoft Script Control (msscript.ocx)"
-check "the engines found are not named" log_lacks "missing: the P"
-
-wineserver -k 2>/dev/null || true
-if [ "$failures" -ne 0 ]; then
-    echo "installer-test $arch: $failures check(s) failed; log: $log" >&2
-    exit 1
-fi
-echo "installer-test $arch: all checks passed"
+. "$(dirname "$0")/installer-$part.sh"
+finish
