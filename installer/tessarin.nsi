@@ -33,6 +33,7 @@ SetCompressor /SOLID lzma
 !include MUI2.nsh
 !include nsDialogs.nsh
 !include Sections.nsh
+!include x64.nsh
 !include "${IDENTITIES_NSH}"
 !include "${EXAMPLES_NSH}"
 

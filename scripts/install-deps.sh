@@ -11,7 +11,7 @@ if [ "$(id -u)" -ne 0 ]; then
 fi
 
 native=(cmake make g++ clang clang-format libclang-rt-14-dev googletest libgtest-dev libgmock-dev libbenchmark-dev valgrind)
-windows=(g++-mingw-w64-i686 mingw-w64-tools libwine-dev wine wine32:i386 wine64 nsis)
+windows=(g++-mingw-w64-i686 mingw-w64-tools libwine-dev wine wine32:i386 wine64 nsis cmark-gfm osslsigncode)
 
 missing=()
 need() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed' || missing+=("$1"); }
