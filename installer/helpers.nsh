@@ -158,6 +158,7 @@
         Exch $R9
         Delete "$R9\Tessarin.dll"
         Delete "$R9\${UNINSTALLER}"
+        Delete "$R9\${OWN_FOLDER}\${REAL_UNINSTALLER}"
         Delete "$R9\${OWN_FOLDER}\LICENSE.txt"
         Delete "$R9\${OWN_FOLDER}\tessarin-host.exe"
         Delete "$R9\${OWN_FOLDER}\${GUIDE_FILE}"

@@ -6,7 +6,7 @@
 ;
 ; Built by installer/CMakeLists.txt with these defines:
 ;   VERSION (1.2.3), VERSION_NUMBERS (1.2.3.0), COMPANY, COPYRIGHT, DLL (the file to install),
-;   TOOL (tessarin-host.exe), GUIDE (the guide as HTML), LICENSE (the licence, CRLF),
+;   STARTER (the uninstall starter), TOOL (tessarin-host.exe), GUIDE (the guide as HTML), LICENSE (the licence, CRLF),
 ;   STAGE_DIR (the examples and templates with CRLF line ends), EXAMPLES_NSH (the generated list
 ;   of example scripts and templates), IDENTITIES_NSH (the registry identities of the DLL),
 ;   OUTFILE.
@@ -42,7 +42,8 @@ SetCompressor /SOLID lzma
 !define OWN_KEY "SOFTWARE\Tessarin"
 !define EXAMPLES_KEY "SOFTWARE\Tessarin\Examples"
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\Tessarin"
-!define UNINSTALLER "Uninstall Tessarin.exe"
+!define UNINSTALLER "Uninstall Tessarin.exe"   ; the starter, which waits for the uninstaller
+!define REAL_UNINSTALLER "uninstall.exe"       ; in the Tessarin folder
 !define OWN_FOLDER "Tessarin"
 !define GUIDE_FILE "Scripting guide.html"
 !define SCRIPT_CONTROL_CLSID "{0E59F1D5-1FBE-11D0-8FF2-00A0D10038BC}"
@@ -75,6 +76,7 @@ Var CreatedFrom    ; the highest folder setup made for the install folder, or em
 Var OldDir         ; the folder of an earlier installation elsewhere, or empty
 Var AllEngines     ; 1 with /ALLENGINES
 Var DirectoryText
+Var Starter        ; uninstaller: the process id of the starter that waits for it, or empty
 
 !define MUI_ABORTWARNING
 !define MUI_WELCOMEPAGE_TEXT "This installs ${PRODUCT} ${VERSION}, the scripting plug-in for \
@@ -357,7 +359,9 @@ Section "${PRODUCT} plug-in" SecPlugin
     Call Log
     Call WriteEngineStart
 
-    WriteUninstaller "$INSTDIR\${UNINSTALLER}"
+    WriteUninstaller "$INSTDIR\${OWN_FOLDER}\${REAL_UNINSTALLER}"
+    SetOutPath "$INSTDIR"
+    File "/oname=${UNINSTALLER}" "${STARTER}"
     WriteRegStr HKLM "${OWN_KEY}" "InstallDir" "$INSTDIR"
     WriteRegStr HKLM "${OWN_KEY}" "Version" "${VERSION}"
     WriteRegStr HKLM "${OWN_KEY}" "CreatedFrom" "$CreatedFrom"
@@ -427,6 +431,7 @@ Section "-size"
     StrCpy $R0 0
     !insertmacro AddFileSize "$INSTDIR\Tessarin.dll"
     !insertmacro AddFileSize "$INSTDIR\${UNINSTALLER}"
+    !insertmacro AddFileSize "$INSTDIR\${OWN_FOLDER}\${REAL_UNINSTALLER}"
     !insertmacro AddFileSize "$INSTDIR\${OWN_FOLDER}\LICENSE.txt"
     !insertmacro AddFileSize "$INSTDIR\${OWN_FOLDER}\tessarin-host.exe"
     !insertmacro AddFileSize "$INSTDIR\${OWN_FOLDER}\${GUIDE_FILE}"
@@ -474,12 +479,69 @@ FunctionEnd
 
 ; --- uninstaller ------------------------------------------------------------------------------
 
+; The uninstaller runs from a copy in the temporary folder, started by "Uninstall Tessarin.exe"
+; (/STARTER=its process id, which waits for it), or by Windows' own hand-over when
+; Tessarin\uninstall.exe is run directly; /CLEANUP= is its last step, run by itself.
 Function un.onInit
     SetRegView 32
     SetShellVarContext all
+    ${GetParameters} $R0
+    ClearErrors
+    ${GetOptions} $R0 "/CLEANUP=" $R1
+    ${IfNot} ${Errors}
+        ${GetOptions} $R0 "/TOP=" $R2
+        Call un.CleanUp
+        Quit
+    ${EndIf}
+    StrCpy $Starter ""
+    ClearErrors
+    ${GetOptions} $R0 "/STARTER=" $R1
+    ${IfNot} ${Errors}
+        StrCpy $Starter $R1
+    ${EndIf}
+    ; run directly from the Tessarin folder: the installation is the folder above
+    ${GetFileName} "$INSTDIR" $R1
+    ${If} $R1 == "${OWN_FOLDER}"
+    ${AndIf} ${FileExists} "$INSTDIR\${REAL_UNINSTALLER}"
+        ${GetParent} "$INSTDIR" $R1
+        ${If} ${FileExists} "$R1\Tessarin.dll"
+        ${OrIf} ${FileExists} "$R1\${UNINSTALLER}"
+            StrCpy $INSTDIR $R1
+        ${EndIf}
+    ${EndIf}
     Push "${PRODUCT} ${VERSION} uninstall from $INSTDIR"
     Call un.Log
     Call un.CheckAdmin
+FunctionEnd
+
+; The last step, once the starter has ended (process id $R1): its file, then the folders setup
+; made up to $R2 while they are empty. A program's file is free a moment after it has ended,
+; so the deletion is tried for up to a minute.
+Function un.CleanUp
+    System::Call "kernel32::OpenProcess(i 0x100000, i 0, i R1) i .R3"
+    ${If} $R3 != 0
+        System::Call "kernel32::WaitForSingleObject(i R3, i 300000) i .R4"
+        System::Call "kernel32::CloseHandle(i R3)"
+    ${EndIf}
+    StrCpy $R4 0
+    ${DoWhile} ${FileExists} "$INSTDIR\${UNINSTALLER}"
+        ClearErrors
+        Delete "$INSTDIR\${UNINSTALLER}"
+        ${IfNot} ${Errors}
+            ${Break}
+        ${EndIf}
+        IntOp $R4 $R4 + 1
+        ${If} $R4 > 120
+            ${Break}
+        ${EndIf}
+        Sleep 500
+    ${Loop}
+    Push $INSTDIR
+    Push $R2
+    Call un.RemoveMadeFolders
+    ; this copy goes with the next restart (a running program cannot delete itself)
+    Delete /REBOOTOK "$EXEPATH"
+    RMDir /REBOOTOK "$EXEDIR"
 FunctionEnd
 
 Section "Uninstall"
@@ -516,6 +578,7 @@ Section "Uninstall"
     ; The record of this installation, unless it is of another folder's (then that one's
     ; uninstaller and Add or Remove Programs entry are still needed).
     ReadRegStr $R0 HKLM "${OWN_KEY}" "InstallDir"
+    StrCpy $R1 ""
     ${If} $R0 == ""
     ${OrIf} $R0 == $INSTDIR
         ReadRegStr $R1 HKLM "${OWN_KEY}" "CreatedFrom"
@@ -535,6 +598,10 @@ Section "Uninstall"
         Call un.RemoveMadeFolders
         Push "Tessarin is installed in $R0 too: its record and entry stay"
         Call un.Log
+    ${EndIf}
+    ${If} $Starter != ""
+        ; the starter is still waiting: it and its folder go once it has ended
+        Exec '"$EXEPATH" /CLEANUP=$Starter /TOP="$R1" _?=$INSTDIR'
     ${EndIf}
     Push "uninstalled; scripts in $INSTDIR are kept"
     Call un.Log

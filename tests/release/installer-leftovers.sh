@@ -10,7 +10,7 @@ check "nothing of Tessarin's before" nothing_registered
 check "installed" [ "$(run "$setup" /S)" = 0 ]
 p=$(plugins_dir)
 rm -f "$p/Tessarin.dll"
-uninstall "$p"
+check "the uninstaller gives 0" [ "$(uninstall_done "$p")" = 0 ]
 check "the log says the keys were removed one by one" log_has "could not unregister itself"
 check "nothing of Tessarin's after" nothing_registered
 
@@ -23,7 +23,8 @@ new=$drive_c/Vantro/'New plug-ins'
 set_plugin_dir "$old_win"
 check "installed into the old folder" [ "$(run "$setup" /S)" = 0 ]
 printf 'Sub ParseTag(sTag)\r\nEnd Sub\r\n' >"$old/vbscripts/mine.vbs"
-cp "$old/Uninstall Tessarin.exe" "$work/old-uninstaller.exe"
+cp "$old/Uninstall Tessarin.exe" "$work/old-starter.exe"
+cp "$old/Tessarin/uninstall.exe" "$work/old-uninstaller.exe"
 set_plugin_dir "$new_win"
 clear_log
 check "installed into the new folder" [ "$(run "$setup" /S)" = 0 ]
@@ -35,16 +36,18 @@ check "the old folder's scripts and examples stay" \
 check "the class is registered to the new DLL" registered_to "$new_win\\Tessarin.dll"
 check "the entry names the new folder" [ "$(reg_value "$entry" InstallLocation)" = "$new_win" ]
 # An old uninstaller put back by hand must not touch the new installation.
-cp "$work/old-uninstaller.exe" "$old/Uninstall Tessarin.exe"
+cp "$work/old-starter.exe" "$old/Uninstall Tessarin.exe"
+mkdir -p "$old/Tessarin"
+cp "$work/old-uninstaller.exe" "$old/Tessarin/uninstall.exe"
 clear_log
-uninstall "$old"
+check "the old uninstaller gives 0" [ "$(uninstall_done "$old")" = 0 ]
 check "it leaves the other installation's registration" registered_to "$new_win\\Tessarin.dll"
 check "and says so" log_has "another installation: left as it is"
 check "the entry stays" [ "$(reg_value "$entry" InstallLocation)" = "$new_win" ]
 check "the new DLL is there" test -f "$new/Tessarin.dll"
-uninstall "$new"
+check "the new uninstaller gives 0" [ "$(uninstall_done "$new")" = 0 ]
 check "nothing of Tessarin's after both" nothing_registered
-rm -f "$work/old-uninstaller.exe"
+rm -f "$work/old-uninstaller.exe" "$work/old-starter.exe"
 
 step "plug-in folders setup refuses before changing anything, and a read-only DLL"
 fresh_prefix refused
@@ -60,11 +63,11 @@ clear_log
 check "exit code 7 for a read-only DLL" [ "$(run "$setup" /S /NOEXAMPLES)" = 7 ]
 check "the log names the read-only file" log_has "Tessarin.dll is read-only"
 clear_log
-uninstall "$drive_c/Vantro/Read-only"
-check "the uninstaller stops too, naming it" log_has "Tessarin.dll is read-only"
+check "the uninstaller gives 7 too" [ "$(uninstall_done "$drive_c/Vantro/Read-only")" = 7 ]
+check "naming it" log_has "Tessarin.dll is read-only"
 check "the DLL is untouched" cmp -s "$drive_c/Vantro/Read-only/Tessarin.dll" "$work/read-only.dll"
 timeout "$bound" wine cmd /c attrib -r 'C:\Vantro\Read-only\Tessarin.dll' >/dev/null 2>&1
-uninstall "$drive_c/Vantro/Read-only"
+check "uninstalled once writable" [ "$(uninstall_done "$drive_c/Vantro/Read-only")" = 0 ]
 rm -f "$work/read-only.dll"
 check "nothing of Tessarin's after it" nothing_registered
 before=$(find "$drive_c" -newer "$drive_c/Vantro/Plugins.txt" 2>/dev/null | grep -v '/windows/' | sort)
@@ -85,11 +88,11 @@ step "the folders setup made for a missing PluginDir go with the uninstall when 
 fresh_prefix made
 set_plugin_dir 'C:\Made\By\Setup\Plugins'
 check "installed" [ "$(run "$setup" /S)" = 0 ]
-uninstall "$drive_c/Made/By/Setup/Plugins"
+check "the uninstaller gives 0" [ "$(uninstall_done "$drive_c/Made/By/Setup/Plugins")" = 0 ]
 check "every folder setup made is gone" test ! -e "$drive_c/Made"
 check "installed again" [ "$(run "$setup" /S)" = 0 ]
 printf 'mine\r\n' >"$drive_c/Made/By/notes.txt"
-uninstall "$drive_c/Made/By/Setup/Plugins"
+check "the uninstaller gives 0" [ "$(uninstall_done "$drive_c/Made/By/Setup/Plugins")" = 0 ]
 check "the folders emptied are gone" test ! -e "$drive_c/Made/By/Setup"
 check "the folder with the user's file stays" test -f "$drive_c/Made/By/notes.txt"
 check "nothing of Tessarin's after it" nothing_registered

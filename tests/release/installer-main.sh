@@ -19,7 +19,7 @@ check "the DLL and the four folders in the given folder" \
 check "the licence, even without the tool" test -f "$own/Tessarin/LICENSE.txt"
 check "no example with /NOEXAMPLES" test ! -e "$own/vbscripts/greetings.vbs" -a ! -e "$own/jscripts/services.js"
 check "no tool with /NOTOOLS" test ! -e "$own/Tessarin/tessarin-host.exe"
-uninstall "$own"
+check "the uninstaller gives 0" [ "$(uninstall_done "$own")" = 0 ]
 check "the folder setup made is gone after uninstall" test ! -e "$own"
 check "nothing registered after that uninstall" nothing_registered
 
@@ -86,11 +86,8 @@ if wait_for "the host tool to load the installed DLL (Initialize -> True)" "$bou
     check "the log asks to close the messenger" log_has "is in use; close the messenger"
     check "the DLL is untouched" cmp -s "$p/Tessarin.dll" "$work/held.dll"
     clear_log
-    # The uninstaller hands over to a copy of itself and returns at once; the held DLL keeps
-    # the prefix busy, so wait for the copy's last log line instead of for the prefix.
-    run "$p/Uninstall Tessarin.exe" /S >/dev/null
-    check "the uninstaller stops too" \
-        wait_for "the uninstaller's log line about the DLL in use" "$bound" log_has "is in use; close the messenger"
+    check "the uninstaller stops too, with exit code 4" [ "$(uninstall "$p")" = 4 ]
+    check "its log asks to close the messenger" log_has "is in use; close the messenger"
     check "and leaves the DLL" cmp -s "$p/Tessarin.dll" "$work/held.dll"
     check "and its registration" reg_has "$class_key\\InprocServer32" ThreadingModel
 else
@@ -123,11 +120,15 @@ check "the edited script answers: Hi there, Ada!" answers_hello "Hi there, Ada!"
 
 step "uninstall"
 check "registered before the uninstall" [ -n "$(registrations)" ]
-uninstall "$p"
+check "the uninstaller gives 0" [ "$(uninstall "$p")" = 0 ]
+# What is there when the uninstaller returns, before its last step has had time to run.
+check "on return: the DLL, the examples and the Tessarin folder are gone" \
+    test ! -e "$p/Tessarin.dll" -a ! -e "$p/Tessarin" -a ! -e "$p/jscripts"
+check "on return: the class is unregistered" not_registered_now
+check "on return: the log's last line says uninstalled" [ "$(tail -n 1 "$(log_file)" | tr -d '\r')" = "uninstalled; scripts in $plugins_win are kept" ]
+flush
 check "no class, interface, ProgID, type library, value or installer key left" nothing_registered
-check "the DLL, the uninstaller and the Tessarin folder are gone" \
-    test ! -e "$p/Tessarin.dll" -a ! -e "$p/Uninstall Tessarin.exe" -a ! -e "$p/Tessarin"
-check "the empty script folder is gone" test ! -e "$p/jscripts"
+check "the uninstaller itself is gone once it has ended" test ! -e "$p/Uninstall Tessarin.exe"
 check "the edited example is kept" cmp -s "$p/vbscripts/greetings.vbs" "$work/edited.vbs"
 check "the user's own scripts are kept" test -f "$p/vbscripts/mine.vbs" -a -f "$p/perlscripts/mine.pl"
 check "the host's plug-in folder and PluginDir stay" reg_has 'HKLM\SOFTWARE\Quendal\Vantro2' PluginDir

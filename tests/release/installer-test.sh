@@ -150,6 +150,9 @@ not_in_64bit_view() {
 set_plugin_dir() {
     reg add 'HKLM\SOFTWARE\Quendal\Vantro2' /v PluginDir /d "$1" /f /reg:32 >/dev/null
 }
+not_registered_now() {  # the class key is gone (read through Wine, not from the saved files)
+    ! timeout "$bound" wine reg query "$class_key" /reg:32 >/dev/null 2>&1
+}
 registered_to() {  # registered_to WINDOWS_PATH: the class's server is that file
     reg query "$class_key\\InprocServer32" /ve /reg:32 | grep -qiF "$1"
 }
@@ -171,10 +174,17 @@ crlf_only() {  # every line of every file given ends with CR LF
         fi
     done
 }
-uninstall() {  # uninstall FOLDER: the uninstaller there, silently, until its copy has ended
-    [ -f "$1/Uninstall Tessarin.exe" ] || { fail "no uninstaller in $1"; return 1; }
-    run "$1/Uninstall Tessarin.exe" /S >/dev/null
+uninstall() {  # uninstall FOLDER: runs its uninstaller silently and prints its exit code
+    [ -f "$1/Uninstall Tessarin.exe" ] || { fail "no uninstaller in $1"; echo none; return 1; }
+    run "$1/Uninstall Tessarin.exe" /S
+}
+# The uninstaller's last step, its own file and the folders it made, follows its exit: wait for
+# every process of the prefix.
+uninstall_done() {
+    local code
+    code=$(uninstall "$1")
     flush
+    echo "$code"
 }
 finish() {
     wineserver -k 2>/dev/null
