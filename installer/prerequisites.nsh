@@ -8,6 +8,7 @@ Var Missing            ; the text of the prerequisites page, one paragraph per m
 Var MissingEngines     ; how many of the four engines are missing
 Var StartInstalled     ; 1: write StartWithInstalledEngines=1; 0: not; "" keep what is there
 Var StartCheckbox
+Var PythonMissing  ; 1 when the Python engine is missing (the page links to its downloads)
 
 ; Push the class key below HKCR (CLSID\{...}): the file of its in-process server when it is
 ; registered and the file exists, else "".
@@ -84,8 +85,12 @@ Function CheckPrerequisites
     !insertmacro CheckEngine "PerlScript" "PerlScript" "It came only with older 32-bit Perl \
         builds (the last around 2018); no current Perl for Windows includes it, so it may not \
         be obtainable."
-    !insertmacro CheckEngine "Python" "Python" "Install a 32-bit Python and pywin32, then, as \
-        an administrator: python -m pywin32_postinstall -install"
+    !insertmacro CheckEngine "Python" "Python" "Install a 32-bit Python and pywin32 (links \
+        below), then run, as an administrator: python -m pywin32_postinstall -install"
+    StrCpy $PythonMissing 0
+    ${If} $R0 == ""
+        StrCpy $PythonMissing 1
+    ${EndIf}
     ${If} $MissingEngines > 0
         StrCpy $Missing "$MissingThe script engines must be 32-bit, like the messenger: a \
             64-bit Perl or Python does not count."
@@ -129,7 +134,17 @@ Function WriteEngineStart
     ${EndIf}
 FunctionEnd
 
-; The prerequisites page: shown only when something is missing.
+; The prerequisites page: shown only when something is missing. The text scrolls when all
+; is missing; where a download exists, a link to it follows.
+
+Function OpenPythonDownloads
+    ExecShell "open" "https://www.python.org/downloads/windows/"
+FunctionEnd
+
+Function OpenPywin32Downloads
+    ExecShell "open" "https://github.com/mhammond/pywin32/releases"
+FunctionEnd
+
 Function PrerequisitesPage
     ${If} $Missing == ""
         Abort
@@ -139,20 +154,32 @@ Function PrerequisitesPage
     nsDialogs::Create 1018
     Pop $R0
     ${If} $MissingEngines > 0
-        ${NSD_CreateLabel} 0 0 100% 100u "$Missing"
-        Pop $R0
-        ${NSD_CreateCheckbox} 0 104u 100% 12u "Start Tessarin with the script languages that are installed"
+        StrCpy $R1 84u
+    ${Else}
+        StrCpy $R1 140u
+    ${EndIf}
+    nsDialogs::CreateControl EDIT ${DEFAULT_STYLES}|${WS_TABSTOP}|${WS_VSCROLL}|${ES_MULTILINE}|${ES_READONLY} \
+        ${__NSD_Text_EXSTYLE} 0 0 100% $R1 "$Missing"
+    Pop $R0
+    StrCpy $StartCheckbox ""
+    ${If} $MissingEngines > 0
+        ${If} $PythonMissing == 1
+            ${NSD_CreateLink} 0 88u 45% 10u "32-bit Python for Windows"
+            Pop $R0
+            ${NSD_OnClick} $R0 OpenPythonDownloads
+            ${NSD_CreateLink} 50% 88u 45% 10u "pywin32"
+            Pop $R0
+            ${NSD_OnClick} $R0 OpenPywin32Downloads
+        ${EndIf}
+        ${NSD_CreateCheckbox} 0 102u 100% 12u "Start Tessarin with the script languages that are installed"
         Pop $StartCheckbox
         ${If} $StartInstalled != 0
             ${NSD_Check} $StartCheckbox
         ${EndIf}
-        ${NSD_CreateLabel} 12u 118u 95% 22u "Otherwise Tessarin starts only when all four \
-            languages are installed, and loads no script at all while one is missing."
+        ${NSD_CreateLabel} 12u 116u 95% 24u "Otherwise Tessarin starts only when all four \
+            languages are installed, and loads no script at all while one is missing. You can \
+            install Tessarin now and add what is missing later."
         Pop $R0
-    ${Else}
-        ${NSD_CreateLabel} 0 0 100% 110u "$Missing"
-        Pop $R0
-        StrCpy $StartCheckbox ""
     ${EndIf}
     nsDialogs::Show
 FunctionEnd

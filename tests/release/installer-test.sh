@@ -7,10 +7,11 @@
 #             tool, the messenger holding the DLL, an upgrade, the uninstall, the prerequisites
 #   leftovers a DLL deleted by hand, an install into a new plug-in folder, the plug-in folders
 #             setup refuses, a read-only DLL, the parent folders setup made, /ALLENGINES
+#   pages     the interactive setup and uninstaller, page by page (PAGES_EXE walks them)
 # EARLIER_SETUP_EXE is the same setup labelled as an earlier version, for a real upgrade.
 # Every wait is bounded (minutes) and says what it waited for when it gives up.
 # Usage: tests/release/installer-test.sh win32|win64 WORK_DIR SETUP_EXE EARLIER_SETUP_EXE
-#            HOST_TOOL_EXE IDL_FILE prefix|main|leftovers
+#            HOST_TOOL_EXE IDL_FILE prefix|main|leftovers|pages PAGES_EXE
 set -uo pipefail
 
 arch=$1
@@ -20,6 +21,7 @@ earlier=$4
 tool=$5
 idl=$6
 part=$7
+pages_tool=${8:-}
 template=$work/template
 bound=${INSTALLER_TEST_BOUND:-900}   # seconds any one program may take
 
@@ -63,12 +65,20 @@ flush() {
     timeout "$bound" wineserver -w ||
         die "the prefix's processes did not all end within $bound s"
 }
-# wait_for "what" SECONDS command...: polls the command once a second until it holds.
+# wait_for "what" SECONDS command...: polls the command once a second until it holds (0);
+# 2 from the command means it never will.
 wait_for() {
-    local what=$1 seconds=$2
+    local what=$1 seconds=$2 code
     shift 2
     local deadline=$((SECONDS + seconds))
-    until "$@"; do
+    while true; do
+        "$@"
+        code=$?
+        [ "$code" = 0 ] && return 0
+        if [ "$code" = 2 ]; then
+            echo "stopped waiting for: $what" >&2
+            return 1
+        fi
         if [ "$SECONDS" -ge "$deadline" ]; then
             echo "gave up after $seconds s waiting for: $what" >&2
             return 1
