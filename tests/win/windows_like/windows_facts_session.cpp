@@ -18,7 +18,7 @@ std::wstring valueText(const Variant& value) {
     if (value.type() == VT_EMPTY) return L"empty";
     if (value.type() == VT_NULL) return L"null";
     Variant text;
-    if (FAILED(VariantChangeType(text.get(), const_cast<VARIANT*>(&value.ref()), 0, VT_BSTR)))
+    if (FAILED(VariantChangeType(text.put(), const_cast<VARIANT*>(&value.ref()), 0, VT_BSTR)))
         return L"<vt " + std::to_wstring(value.type()) + L">";
     return hostdriver::textOf(text.ref().bstrVal);
 }

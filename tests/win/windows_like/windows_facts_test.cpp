@@ -13,7 +13,11 @@
 
 #include <iostream>
 
+#include <ocidl.h>
+#include <wrl/client.h>
+
 #include "windows_facts.h"
+#include "winplatform/script_control_ids.h"
 
 namespace tessarin::e2e::facts {
 namespace {
@@ -79,6 +83,29 @@ void noteErrorIdentity(FactSession& s) {
     s.note("SameObject", a && a == b ? L"yes" : L"no");
     if (a) a->Release();
     if (b) b->Release();
+}
+
+// Notes what the control's connection point for its events says of itself, and whether a sink
+// can be connected to it.
+void noteEventPoint(FactSession& s) {
+    Microsoft::WRL::ComPtr<IConnectionPointContainer> container;
+    Microsoft::WRL::ComPtr<IConnectionPoint> point;
+    HRESULT hr = s.control().object()->QueryInterface(IID_PPV_ARGS(&container));
+    if (SUCCEEDED(hr)) hr = container->FindConnectionPoint(win::kControlEvents, &point);
+    s.note("Find", codeText(hr));
+    if (FAILED(hr)) return;
+    IID iid{};
+    point->GetConnectionInterface(&iid);
+    s.note("Interface", iid == win::kControlEvents ? L"DScriptControlSource" : L"other");
+    Microsoft::WRL::ComPtr<IConnectionPointContainer> back;
+    point->GetConnectionPointContainer(&back);
+    s.note("SameContainer", back.Get() == container.Get() ? L"yes" : L"no");
+    PluginDriver sink;
+    sink.attach(s.control().object());  // any dispatch object will do: no event is raised here
+    DWORD cookie = 0;
+    const HRESULT advised = point->Advise(sink.object(), &cookie);
+    s.note("Advise", codeText(advised));
+    if (SUCCEEDED(advised)) point->Unadvise(cookie);
 }
 
 // Calls the member with the text on the control and on the module, noting for each the call's
@@ -161,6 +188,30 @@ const Fact kFacts[] = {
      },
      nullptr,
      "Count=2; call=0x00000000"},
+
+    {"CallsBeforeALanguage",
+     "test_IScriptControl_AddCode, _ExecuteStatement, _Eval and _Run: before a language is set, "
+     "AddCode, ExecuteStatement, Eval and Run fail with E_FAIL, and Error.Number stays 0",
+     [](FactSession& s) {
+         Arguments code;
+         code.add(std::wstring(L"1 + 1"));
+         for (const wchar_t* member : {L"AddCode", L"ExecuteStatement", L"Eval"}) {
+             s.call(s.control(), member, code);
+             s.note(hostdriver::toUtf8(member), s.seen().at("call"));
+         }
+         s.run(s.control(), L"identifier", {10, 3});
+     },
+     "AddCode=0x80004005; ExecuteStatement=0x80004005; Eval=0x80004005; call=0x80004005; "
+     "Number=0",
+     "AddCode=0x80004005; ExecuteStatement=0x80004005; Eval=0x80004005; call=0x80004005; "
+     "Number=0"},
+    {"ErrorEventConnectionPoint",
+     "test_connectionpoints: the control's connection point container finds a point for "
+     "DScriptControlSource, which names that interface and gives back the same container "
+     "(whether Advise on it succeeds is not checked there)",
+     [](FactSession& s) { noteEventPoint(s); },
+     "Find=0x00000000; Interface=DScriptControlSource; SameContainer=yes",
+     "Find=0x00000000; Interface=DScriptControlSource; SameContainer=yes; Advise=0x80004001"},
 
     // ---- The module collection
     {"AddOfANameInAnotherLetterCase",
