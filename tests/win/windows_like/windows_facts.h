@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <functional>
+#include <iosfwd>
 #include <map>
 #include <string>
 #include <vector>
@@ -80,6 +81,9 @@ struct Fact {
     // Why the Windows-like control does not give what Windows gives; null where it does.
     const char* difference = nullptr;
 };
+
+// The fact's name, for the test's own listing.
+void PrintTo(const Fact& fact, std::ostream* out);
 
 // The pairs of the expectation that the seen values do not meet, as "key: want X, saw Y".
 std::vector<std::string> unmet(const char* expectation,

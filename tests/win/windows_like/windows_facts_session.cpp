@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <ostream>
 #include <wrl/client.h>
 
 #include "windows_like_control.h"
@@ -130,6 +131,10 @@ void FactSession::noteError() {
         const std::string key = toUtf8(name);
         if (!seen_.count(key)) note(key, propertyText(error, name));
     }
+}
+
+void PrintTo(const Fact& fact, std::ostream* out) {
+    *out << fact.name;
 }
 
 std::vector<std::string> unmet(const char* expectation,

@@ -125,6 +125,12 @@ void everyWay(FactSession& s, const std::wstring& text,
     }
 }
 
+// Why the Windows-like control fails "invalid syntax" otherwise than Windows does.
+constexpr const char* kTwoStatements =
+    "Wine's JScript takes \"invalid syntax\" for two statements and fails only when it runs "
+    "them, with 0x800A1391 \"'invalid' is undefined\" (5009); the Windows-like control wraps "
+    "that engine, and a control cannot turn an engine's run-time error into a compile error";
+
 // clang-format off
 const Fact kFacts[] = {
     // ---- Language and Reset
@@ -289,7 +295,7 @@ const Fact kFacts[] = {
      [](FactSession& s) { jscript(s); s.addCode(s.control(), L"invalid syntax"); },
      "call=0x800A03EC; Number=1004",
      "call=0x800A1391; Number=-2146823279",
-     "Wine's JScript takes \"invalid syntax\" for two statements and fails only when it runs them, with 0x800A1391 \"'invalid' is undefined\" (5009); the Windows-like control wraps that engine, and a control cannot make an engine's compile error"},
+     kTwoStatements},
     {"JScriptEvalSyntaxError",
      "test_IScriptControl_Eval: Eval(\"invalid syntax\") in JScript returns 0x800A03EC, leaves "
      "the result empty and Error.Number 1004 (the code and number not yet met by Wine)",
@@ -301,7 +307,7 @@ const Fact kFacts[] = {
      },
      "call=0x800A03EC; result=empty; Number=1004",
      "call=0x800A1391; result=empty; Number=-2146823279",
-     "Wine's JScript takes \"invalid syntax\" for two statements and fails only when it runs them, with 0x800A1391 \"'invalid' is undefined\" (5009); the Windows-like control wraps that engine, and a control cannot make an engine's compile error"},
+     kTwoStatements},
     {"JScriptExecuteStatementSyntaxError",
      "test_IScriptControl_ExecuteStatement: ExecuteStatement(\"invalid syntax\") in JScript "
      "returns 0x800A03EC and Error.Number reads 1004 (both not yet met by Wine)",
@@ -313,7 +319,7 @@ const Fact kFacts[] = {
      },
      "call=0x800A03EC; Number=1004",
      "call=0x800A1391; Number=-2146823279",
-     "Wine's JScript takes \"invalid syntax\" for two statements and fails only when it runs them, with 0x800A1391 \"'invalid' is undefined\" (5009); the Windows-like control wraps that engine, and a control cannot make an engine's compile error"},
+     kTwoStatements},
     {"JScriptModuleAddCodeSyntaxError",
      "from test_IScriptControl_AddCode with test_IScriptControl_get_Modules: a module's AddCode "
      "hands its text to the same engine under the module's name (custom engine), so the "
@@ -321,7 +327,7 @@ const Fact kFacts[] = {
      [](FactSession& s) { jscript(s); s.addCode(s.module(), L"invalid syntax"); },
      "call=0x800A03EC; Number=1004",
      "call=0x800A1391; Number=-2146823279",
-     "Wine's JScript takes \"invalid syntax\" for two statements and fails only when it runs them, with 0x800A1391 \"'invalid' is undefined\" (5009); the Windows-like control wraps that engine, and a control cannot make an engine's compile error"},
+     kTwoStatements},
     {"JScriptSyntaxErrorInFull",
      "test_error_reports (jscript): \"?\" is a compilation error 0x800A03EA \"Syntax error\" "
      "at line 0, character 0, line text \"?\"; with the control's first line 1 "
@@ -433,26 +439,28 @@ const Fact kFacts[] = {
     {"JScriptThrownError",
      "test_error_reports (jscript): throwing an Error whose number is -2146828279 and whose "
      "description is 'test' gives 0x800A0009, \"Microsoft JScript runtime error\", \"test\", "
-     "at line 3 (from 0), character 0: through the control Line 4, Column 0",
+     "at line 3 (from 0), character 0, with no line text: through the control Line 4, "
+     "Column 0, and an empty Text (the control's Text is the engine's line text, custom engine)",
      [](FactSession& s) {
          jscript(s);
          s.addCode(s.control(), L"var e = new Error();\ne.number = -2146828279;\n"
                                 L"e.description = 'test';\nthrow e;");
      },
-     "call=0x800A0009; Number=9; Source=Microsoft JScript runtime error; Description=test; "
+     "Text=; call=0x800A0009; Number=9; Source=Microsoft JScript runtime error; Description=test; "
      "Line=4; Column=0",
      "call=0x800A0009; Number=-2146828279; Source=Microsoft JScript runtime error; "
      "Description=test; Line=4; Column=0"},
     {"JScriptRunTimeErrorInAModuleRun",
      "test_error_reports (jscript): \"for (new null; ...)\" fails with 0x800A138F \"Object "
-     "expected\" at character 5 of its line",
+     "expected\" at character 5 of its line; no line text, so the control's Text "
+     "(the engine's line text, custom engine) is empty",
      [](FactSession& s) {
          jscript(s);
          s.addCode(s.module(),
                    L"function F() {\r\nfor (new null; i < 100; i++) { i++ }\r\n}\r\n");
          s.run(s.module(), L"F");
      },
-     "call=0x800A138F; Number=5007; Source=Microsoft JScript runtime error; "
+     "Text=; call=0x800A138F; Number=5007; Source=Microsoft JScript runtime error; "
      "Description=Object expected; Line=2; Column=5",
      "call=0x800A138F; Number=-2146823281; Source=Microsoft JScript runtime error; "
      "Description=Object expected; Line=2; Column=5"},
@@ -561,10 +569,6 @@ class WindowsFacts : public ::testing::TestWithParam<Fact> {
 
     hostdriver::ComApartment apartment_;
 };
-
-void PrintTo(const Fact& fact, std::ostream* out) {
-    *out << fact.name;
-}
 
 // Each fact against both columns: Wine's control must give what the table says of it, and the
 // Windows-like control what Windows gives, or differ where the table names why.
