@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <functional>
+#include <initializer_list>
 #include <iosfwd>
 #include <map>
 #include <string>
@@ -55,6 +56,24 @@ class FactSession {
     PluginDriver module_;
     std::map<std::string, std::wstring> seen_;
 };
+
+// Steps the facts share (windows_facts_steps.cpp).
+// A call on the control's module collection, noted as the call.
+CallResult onModules(FactSession& s, const std::wstring& member, const Arguments& args,
+                     WORD flags = DISPATCH_METHOD);
+// The name of the module Modules.Item gives for the position or name, or the code it fails with.
+std::wstring moduleNameAt(FactSession& s, long position);
+std::wstring moduleNameAt(FactSession& s, const wchar_t* name);
+std::wstring moduleCount(FactSession& s);
+// Notes as "SameObject" whether two fetches of the error object give the same object.
+void noteErrorIdentity(FactSession& s);
+// Notes what the connection point of the control's events says of itself ("Find",
+// "Interface", "SameContainer") and whether a sink can be connected to it ("Advise").
+void noteEventPoint(FactSession& s);
+// Calls each member with the text on the control and on the module, noting for each the
+// call's code and the error number as "Member@target" = "code/number".
+void everyWay(FactSession& s, const std::wstring& text,
+              std::initializer_list<const wchar_t*> members);
 
 // What a call gives in the terms of the control's own interface: an exception's scode (the
 // standard dispatch wraps a failing method's result so), or what Invoke returned.
