@@ -133,7 +133,7 @@ bool setUp(Case& c, const EngineObjects& objects, IDispatch* messenger, IDispatc
     if (!writeTree(c.folder, c.shape)) return fail(L"cannot write ", c.folder), false;
     if (hd::setPluginDir(c.folder) != ERROR_SUCCESS) return fail(L"cannot set PluginDir"), false;
     c.plugin = std::make_unique<PluginSide>();
-    if (FAILED(c.plugin->create())) return fail(L"cannot create Tessarin.clsPlugs"), false;
+    if (FAILED(c.plugin->create())) return fail(L"cannot create ", hd::kPluginProgId), false;
     if (!c.plugin->initialize(messenger)) return fail(L"Initialize failed for ", c.label), false;
     if (!baselineDll.empty()) {
         c.baseline = std::make_unique<PluginSide>();

@@ -3,6 +3,7 @@
 #include <oleauto.h>
 
 #include "win/late_bound.h"
+#include "wincom/com_ids.h"
 
 namespace tessarin::bench {
 
@@ -27,7 +28,7 @@ PluginSide::~PluginSide() {
 
 HRESULT PluginSide::create(const std::wstring& dll) {
     CLSID clsid{};
-    HRESULT hr = CLSIDFromProgID(L"Tessarin.clsPlugs", &clsid);
+    HRESULT hr = CLSIDFromProgID(ids::kPluginProgId, &clsid);
     if (SUCCEEDED(hr) && dll.empty())
         hr = CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&object_));
     if (SUCCEEDED(hr) && !dll.empty()) {
