@@ -43,7 +43,7 @@ EngineStartSetting readStartSetting() {
 LSTATUS setMachineStartSetting(bool on) {
     com::RegKey key;
     LSTATUS status = RegCreateKeyExA(HKEY_LOCAL_MACHINE, kSettingsKeyLocalMachine, 0, nullptr, 0,
-                                     KEY_ALL_ACCESS, nullptr, key.address(), nullptr);
+                                     KEY_ALL_ACCESS, nullptr, key.put(), nullptr);
     if (status != ERROR_SUCCESS) return status;
     if (!on) {
         status = RegDeleteValueA(key.get(), kStartWithInstalledEngines);

@@ -14,7 +14,7 @@ constexpr wchar_t kSettingName[] = L"StartWithInstalledEngines";
 LSTATUS setSetting(HKEY root, const wchar_t* path, const DWORD* value) {
     com::RegKey key;
     LSTATUS status =
-        RegCreateKeyExW(root, path, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, key.address(), nullptr);
+        RegCreateKeyExW(root, path, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, key.put(), nullptr);
     if (status != ERROR_SUCCESS) return status;
     if (!value) {
         status = RegDeleteValueW(key.get(), kSettingName);
@@ -41,7 +41,7 @@ class HiddenProgId {
         com::RegKey key;
         const std::wstring path = progId_ + L"\\CLSID";
         if (RegCreateKeyExW(HKEY_CLASSES_ROOT, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
-                            key.address(), nullptr) != ERROR_SUCCESS)
+                            key.put(), nullptr) != ERROR_SUCCESS)
             return;
         RegSetValueExW(key.get(), nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(clsid_.c_str()),
                        static_cast<DWORD>((clsid_.size() + 1) * sizeof(wchar_t)));

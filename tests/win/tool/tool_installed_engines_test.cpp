@@ -20,7 +20,7 @@ const char kClaiming[] =
 LSTATUS setMachineSetting(const DWORD* value) {
     com::RegKey key;
     LSTATUS status = RegCreateKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Tessarin", 0, nullptr, 0,
-                                     KEY_ALL_ACCESS, nullptr, key.address(), nullptr);
+                                     KEY_ALL_ACCESS, nullptr, key.put(), nullptr);
     if (status != ERROR_SUCCESS) return status;
     if (!value) {
         status = RegDeleteValueW(key.get(), L"StartWithInstalledEngines");
