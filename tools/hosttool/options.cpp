@@ -41,8 +41,14 @@ const wchar_t kUsage[] =
     L"                          display driver a real box never closes)\n"
     L"  --private-registry      keep PluginDir in a private key under HKEY_CURRENT_USER, as\n"
     L"                          the tool always does on Windows, also under Wine\n"
-    L"  --stand-in-engines      under Wine only: register Perlscript as JScript and Python as\n"
-    L"                          VBScript in this prefix, so all four engine slots start\n"
+    L"  --stand-in-engines      under Wine only: register the PerlScript and Python engines'\n"
+    L"                          names for JScript and VBScript in this prefix, so all four\n"
+    L"                          engine slots start (for authors)\n"
+    L"  --start-with-installed-engines   start the plug-in as the setting\n"
+    L"                          StartWithInstalledEngines does: a language whose engine is\n"
+    L"                          not installed is left out and the others run (the tool also\n"
+    L"                          follows the setting when it is set on this machine; a value\n"
+    L"                          under HKEY_CURRENT_USER wins over this option)\n"
     L"  --strict                test mode: exit status 1 when an expectation fails, a script\n"
     L"                          error report appears that no \"expect box\" took, or the plug-in\n"
     L"                          fails to start; ends with the line \"N passed, M failed\"\n"
@@ -169,6 +175,8 @@ bool parseOptions(int count, wchar_t** given, HostOptions& options, std::wstring
         if (option == L"--plugin-dir") {
             if (!need(i, 1, option)) return false;
             options.pluginDir = argv[++i];
+        } else if (option == L"--start-with-installed-engines") {
+            options.startWithInstalledEngines = true;
         } else if (option == L"--stand-in-engines") {
             options.standInEngines = true;
         } else if (option == L"--command") {

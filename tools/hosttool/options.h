@@ -17,6 +17,9 @@ struct HostAction {
 struct HostOptions {
     std::wstring pluginDir;  // as given; a unix path is turned into Wine's Z: form
     bool standInEngines = false;
+    // --start-with-installed-engines: the plug-in starts with the languages whose engines are
+    // installed, as the setting StartWithInstalledEngines makes it.
+    bool startWithInstalledEngines = false;
     std::vector<HostAction> actions;  // kept for callers of the first command-line form
     // Session lines in the order given: --command, --tag and --notify turned into lines, and
     // every -e/--exec line as it is.
