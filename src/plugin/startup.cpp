@@ -1,6 +1,8 @@
 // Start-up and shut-down: the engine members and their error event connections, the shared
 // objects created on first use, the set-up half of Initialize with its failure trap, and
 // Uninitialize.
+#include <algorithm>
+#include <optional>
 #include <utility>
 
 #include "platform/message_box.h"
@@ -137,11 +139,15 @@ void PlugCore::setUp(const HostObjectPtr& oMessenger, Engines& engines, bool ins
         if (!std::exchange(replacing, true)) endSession();
     };
     // An engine that cannot be created: a failure, or nothing when it is to be left out.
+    // When not one can be created (the Script Control itself is missing), no language is
+    // installed to start with, and the start-up fails as it does without the setting.
+    std::optional<Failure> firstRefusal;
     const auto create = [&]() -> ScriptEnginePtr {
         if (!installedOnly) return platform_.engines.create();
         try {
             return platform_.engines.create();
-        } catch (const Failure&) {
+        } catch (const Failure& failure) {
+            if (!firstRefusal) firstRefusal = failure;
             return nullptr;
         }
     };
@@ -157,6 +163,9 @@ void PlugCore::setUp(const HostObjectPtr& oMessenger, Engines& engines, bool ins
         replace();
         storeEngine(language, std::move(engine));
     }
+    if (firstRefusal && std::none_of(engines.begin(), engines.end(),
+                                     [](const ScriptEnginePtr& engine) { return engine; }))
+        throw *firstRefusal;
 
     for (const ScriptLanguage& language : kScriptLanguages)
         if (language.moduleCount) members_.*language.moduleCount = 0;

@@ -151,6 +151,18 @@ TEST_F(InstalledEnginesTest, AnEngineThatCannotBeCreatedIsLeftOut) {
     EXPECT_TRUE(answers(u"vbs"));
 }
 
+TEST_F(InstalledEnginesTest, WhenNoEngineAtAllCanBeCreatedTheStartUpFailsAsWithoutTheValue) {
+    // No language is installed to start with: the box names the failure, not the languages.
+    startWithInstalledEngines();
+    engines.failEveryCreation = true;
+    claimingScripts();
+    EXPECT_FALSE(initialize());
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].text, u"Error: " + Text(runtimeErrorText(kErrCannotCreateObject)));
+    EXPECT_FALSE(answers(u"js"));
+    EXPECT_EQ(registry.keysLeftOpen(), 0u);
+}
+
 TEST_F(InstalledEnginesTest, EveryOtherFailureStillEndsTheStartUp) {
     struct Case {
         const char* what;
