@@ -47,12 +47,15 @@ void readContents(std::vector<ScriptFile>& files) {
         com::Handle handle(CreateFileW(file.path.c_str(), GENERIC_READ,
                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                        nullptr, OPEN_EXISTING, 0, nullptr));
-        if (!handle.valid()) continue;
+        file.unreadable = !handle.valid();
+        if (file.unreadable) continue;
         char buffer[65536];
         DWORD read = 0;
-        while (ReadFile(handle.get(), buffer, sizeof buffer, &read, nullptr) && read > 0) {
+        BOOL ok = TRUE;
+        while ((ok = ReadFile(handle.get(), buffer, sizeof buffer, &read, nullptr)) && read > 0) {
             file.bytes.append(buffer, read);
         }
+        file.unreadable = !ok;
     }
 }
 
