@@ -106,8 +106,9 @@ void checkPluginDir(DoctorReport& report, DoctorFacts& facts) {
         path.pop_back();
         std::wstring name = std::wstring(folder.language) + L" folder";
         if (!directoryExists(path)) {
-            report.warning(L"folder", name, L"\"" + path + L"\" does not exist",
-                           std::wstring(L"create it to add ") + folder.language + L" scripts");
+            report.ok(L"folder", name,
+                      L"\"" + path + L"\" does not exist, so there are no " + folder.language +
+                          L" scripts");
             continue;
         }
         std::vector<ScriptFile> files = filesOf(directory, folder.slot);
