@@ -4,9 +4,10 @@
 #include "hostdriver/host_environment.h"
 #include "hostdriver/host_registry.h"
 #include "hosttool/doctor_checks.h"
-#include "hosttool/engine_setting.h"
 #include "hosttool/script_check.h"
+#include "platform/plugin_settings.h"
 #include "winplatform/script_control_ids.h"
+#include "winplatform/system_services.h"
 
 namespace tessarin::hostdriver {
 
@@ -103,15 +104,12 @@ void checkControl(DoctorReport& report, DoctorFacts& facts) {
 }
 
 void checkEngines(DoctorReport& report, DoctorFacts& facts) {
-    EngineSetting setting = readEngineSetting();
-    facts.startWithInstalledEngines = setting.on;
-    std::wstring settingText = setting.present ? L"StartWithInstalledEngines is " + setting.value +
-                                                     L" (read from " + setting.where + L")"
-                                               : L"StartWithInstalledEngines is not set";
-    report.ok(L"setting", L"missing engines",
-              settingText + (setting.on ? L": Tessarin starts with the engines that are installed"
-                                        : L": Tessarin starts only when all four engines are"
-                                          L" installed"));
+    // Read as the plug-in reads it at start-up.
+    win::SystemRegistry registry;
+    const EngineStartSetting setting = readEngineStartSetting(registry);
+    facts.startWithInstalledEngines = setting.startWithInstalledEngines;
+    const Text line = describeEngineStartSetting(setting);
+    report.ok(L"setting", L"missing engines", std::wstring(line.begin(), line.end()));
     for (const ScriptFolder& folder : kScriptFolders) {
         const wchar_t* progId = progIdOf(folder.slot);
         std::wstring name = std::wstring(folder.language) + L" engine";
@@ -138,7 +136,7 @@ void checkEngines(DoctorReport& report, DoctorFacts& facts) {
                                        L", which has no server in the 32-bit view"
                                  : L"its server file \"" + server.path + L"\" is missing";
         size_t files = facts.pluginDir.empty() ? 0 : filesOf(facts.pluginDir, folder.slot).size();
-        if (setting.on) {
+        if (setting.startWithInstalledEngines) {
             if (files == 0) {
                 report.ok(L"engine", name, detail + L"; left out, and no script needs it");
             } else {

@@ -13,7 +13,7 @@ namespace {
 bool readValue(HKEY root, const std::wstring& path, const wchar_t* value, RegistryView view,
                DWORD& type, std::vector<BYTE>& data) {
     com::RegKey key;
-    if (RegOpenKeyExW(root, path.c_str(), 0, KEY_READ | view, key.address()) != ERROR_SUCCESS)
+    if (RegOpenKeyExW(root, path.c_str(), 0, KEY_READ | view, key.put()) != ERROR_SUCCESS)
         return false;
     DWORD size = 0;
     if (RegQueryValueExW(key.get(), value, nullptr, &type, nullptr, &size) != ERROR_SUCCESS)
@@ -60,7 +60,7 @@ std::optional<DWORD> readRegistryNumber(HKEY root, const std::wstring& path, con
 
 bool registryKeyExists(HKEY root, const std::wstring& path, RegistryView view) {
     com::RegKey key;
-    return RegOpenKeyExW(root, path.c_str(), 0, KEY_READ | view, key.address()) == ERROR_SUCCESS;
+    return RegOpenKeyExW(root, path.c_str(), 0, KEY_READ | view, key.put()) == ERROR_SUCCESS;
 }
 
 bool sixtyFourBitWindows() {

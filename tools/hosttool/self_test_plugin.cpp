@@ -17,6 +17,7 @@
 #include "hosttool/script_files.h"
 #include "hosttool/self_test.h"
 #include "hosttool/self_test_scripts.h"
+#include "platform/script_languages.h"
 
 namespace tessarin::hostdriver {
 
@@ -106,18 +107,10 @@ std::map<std::wstring, std::wstring> fieldsOf(const std::wstring& text) {
     return fields;
 }
 
-const wchar_t* firstLineOf(ScriptSlot slot) {
-    switch (slot) {
-        case ScriptSlot::VBScript:
-            return L"Error from vbscript: ";
-        case ScriptSlot::JScript:
-            return L"Error from jscript: ";
-        case ScriptSlot::PerlScript:
-            return L"Error from pscript: ";
-        case ScriptSlot::Python:
-            return L"Error from Python: ";
-    }
-    return L"";
+// The first line of the plug-in's error reports for a language.
+std::wstring firstLineOf(ScriptSlot slot) {
+    const char16_t* text = kScriptLanguages[static_cast<int>(slot)].reportFirstLine;
+    return std::wstring(text, text + std::char_traits<char16_t>::length(text));
 }
 
 class PluginChecks {

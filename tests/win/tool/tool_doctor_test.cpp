@@ -160,7 +160,7 @@ TEST_F(DoctorTest, MissingEnginesStopTheStartUpUnlessTheSettingSaysOtherwise) {
     EXPECT_EQ(verdict_,
               L"Tessarin will start and load 2 scripts in 2 languages (see the warnings above)");
     EXPECT_NE(check(L"missing engines")["detail"].text.find(
-                  L"is 1 (read from HKEY_CURRENT_USER\\Software\\Tessarin)"),
+                  L" = 1 (DWORD) in HKEY_CURRENT_USER\\Software\\Tessarin (on"),
               std::wstring::npos)
         << transcript();
     EXPECT_EQ(check(L"PerlScript engine")["status"].text, L"ok");
