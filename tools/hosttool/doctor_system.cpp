@@ -13,25 +13,6 @@ namespace tessarin::hostdriver {
 
 namespace {
 
-// Windows' own version (RtlGetVersion does not answer as for an older program).
-OSVERSIONINFOW windowsVersion() {
-    OSVERSIONINFOW info{};
-    info.dwOSVersionInfoSize = sizeof info;
-    using Get = LONG(WINAPI*)(OSVERSIONINFOW*);
-    auto get = reinterpret_cast<Get>(
-        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "RtlGetVersion")));
-    if (get) get(&info);
-    return info;
-}
-
-std::wstring wineVersion() {
-    using Get = const char*(CDECL*)();
-    auto get = reinterpret_cast<Get>(reinterpret_cast<void*>(
-        GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version")));
-    const char* text = get ? get() : nullptr;
-    return text ? std::wstring(text, text + strlen(text)) : L"?";
-}
-
 // Windows 11 24H2 and later: VBScript is an optional feature.
 bool vbscriptOptional() {
     OSVERSIONINFOW info = windowsVersion();
@@ -61,15 +42,11 @@ const wchar_t* howToGet(ScriptSlot slot) {
 }  // namespace
 
 void checkSystem(DoctorReport& report, DoctorFacts& facts) {
-    OSVERSIONINFOW info = windowsVersion();
-    std::wstring version = std::to_wstring(info.dwMajorVersion) + L"." +
-                           std::to_wstring(info.dwMinorVersion) + L" build " +
-                           std::to_wstring(info.dwBuildNumber);
     std::wstring bits = sixtyFourBitWindows() ? L"64-bit" : L"32-bit";
     facts.wine = runningUnderWine();
-    report.ok(L"system", L"Windows",
-              (facts.wine ? L"Wine " + wineVersion() + L", as Windows " : L"Windows ") + version +
-                  L", " + bits);
+    report.ok(
+        L"system", L"Windows",
+        (facts.wine ? wineVersionText() + L", as " : L"") + windowsVersionText() + L", " + bits);
     if (sizeof(void*) == 4) {
         report.ok(L"system", L"process", L"32-bit, as the messenger");
     } else {

@@ -2,6 +2,7 @@
 
 #include <objbase.h>
 
+#include <cstring>
 #include <vector>
 
 #include "wincom/com_owners.h"
@@ -66,6 +67,30 @@ bool registryKeyExists(HKEY root, const std::wstring& path, RegistryView view) {
 bool sixtyFourBitWindows() {
     BOOL wow64 = FALSE;
     return IsWow64Process(GetCurrentProcess(), &wow64) && wow64;
+}
+
+OSVERSIONINFOW windowsVersion() {
+    OSVERSIONINFOW info{};
+    info.dwOSVersionInfoSize = sizeof info;
+    using Get = LONG(WINAPI*)(OSVERSIONINFOW*);
+    auto get = reinterpret_cast<Get>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "RtlGetVersion")));
+    if (get) get(&info);
+    return info;
+}
+
+std::wstring windowsVersionText() {
+    OSVERSIONINFOW info = windowsVersion();
+    return L"Windows " + std::to_wstring(info.dwMajorVersion) + L"." +
+           std::to_wstring(info.dwMinorVersion) + L" build " + std::to_wstring(info.dwBuildNumber);
+}
+
+std::wstring wineVersionText() {
+    using Get = const char*(CDECL*)();
+    auto get = reinterpret_cast<Get>(reinterpret_cast<void*>(
+        GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version")));
+    const char* text = get ? get() : nullptr;
+    return text ? L"Wine " + std::wstring(text, text + strlen(text)) : std::wstring();
 }
 
 std::wstring guidText(const GUID& guid) {

@@ -24,6 +24,13 @@ bool sixtyFourBitWindows();
 
 std::wstring guidText(const GUID& guid);
 
+// Windows' own version (RtlGetVersion, which does not answer as for an older program), and as
+// text: "Windows 10.0 build 19045".
+OSVERSIONINFOW windowsVersion();
+std::wstring windowsVersionText();
+// "Wine 8.0" (ntdll's wine_get_version), empty on Windows.
+std::wstring wineVersionText();
+
 // A registered in-process server: the class's InprocServer32 default value (environment
 // variables expanded), whether that file exists, and its version record.
 struct ServerFile {

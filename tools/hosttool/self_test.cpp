@@ -5,28 +5,15 @@
 #include "hostdriver/host_environment.h"
 #include "hostdriver/plugin_driver.h"
 #include "hosttool/console.h"
+#include "hosttool/machine_facts.h"
 
 namespace tessarin::hostdriver {
 
 namespace {
 
 std::wstring machineName() {
-    HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
-    using WineVersion = const char*(CDECL*)();
-    auto wine = reinterpret_cast<WineVersion>(
-        reinterpret_cast<void*>(GetProcAddress(ntdll, "wine_get_version")));
-    if (wine) {
-        const char* text = wine();
-        return L"Wine " + std::wstring(text, text + strlen(text));
-    }
-    OSVERSIONINFOW info{};
-    info.dwOSVersionInfoSize = sizeof info;
-    using Get = LONG(WINAPI*)(OSVERSIONINFOW*);
-    auto get =
-        reinterpret_cast<Get>(reinterpret_cast<void*>(GetProcAddress(ntdll, "RtlGetVersion")));
-    if (get) get(&info);
-    return L"Windows " + std::to_wstring(info.dwMajorVersion) + L"." +
-           std::to_wstring(info.dwMinorVersion) + L" build " + std::to_wstring(info.dwBuildNumber);
+    std::wstring wine = wineVersionText();
+    return wine.empty() ? windowsVersionText() : wine;
 }
 
 }  // namespace
