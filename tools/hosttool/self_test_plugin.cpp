@@ -135,8 +135,11 @@ class PluginChecks {
         }
         CallResult init = plugin_.Initialize(3, L"user@example.com", messenger_.Get());
         bool started = init.result.isTrue() && boxesStartingWith(L"Error: ") == 0;
+        std::wstring box = boxText(L"Error: ");
         check(L"start-up", started,
-              L"Initialize gave " + init.result.describe() + boxText(L"Error: "));
+              L"Initialize gave " + init.result.describe() +
+                  (box.empty() ? L"" : L", with the box \"" + box + L"\""));
+        if (!started) return false;
         for (const Language& language : languages) {
             if (!language.full) continue;
             const std::wstring first = firstLineOf(language.slot);
