@@ -221,21 +221,44 @@ ComPtr<IConnectionPoint> makeEventPoint(CorePtr core, IConnectionPointContainer*
     return adopt<IConnectionPoint>(new EventPoint(std::move(core), container));
 }
 
-HRESULT install() {
-    if (gCookie != 0) return S_OK;
-    // Wine's control straight from its module: a CoCreateInstance of its class would come
-    // back here once this is installed. The module stays loaded for the rest of the process.
+// Wine's control straight from its module: a CoCreateInstance of its class would come back
+// here once this is installed. The module stays loaded for the rest of the process.
+HRESULT wineFactory(ComPtr<IClassFactory>& out) {
     HMODULE module = LoadLibraryW(L"msscript.ocx");
     if (!module) return HRESULT_FROM_WIN32(GetLastError());
     using GetClassObject = HRESULT(WINAPI*)(REFCLSID, REFIID, void**);
     const auto get = reinterpret_cast<GetClassObject>(GetProcAddress(module, "DllGetClassObject"));
     if (!get) return HRESULT_FROM_WIN32(GetLastError());
+    return get(tessarin::win::kScriptControl, IID_PPV_ARGS(&out));
+}
+
+HRESULT install() {
+    if (gCookie != 0) return S_OK;
     ComPtr<IClassFactory> wine;
-    HRESULT hr = get(tessarin::win::kScriptControl, IID_PPV_ARGS(&wine));
+    HRESULT hr = wineFactory(wine);
     if (FAILED(hr)) return hr;
     ComPtr<IClassFactory> factory = adopt<IClassFactory>(new WindowsLikeFactory(std::move(wine)));
     return CoRegisterClassObject(tessarin::win::kScriptControl, factory.Get(), CLSCTX_INPROC_SERVER,
                                  REGCLS_MULTIPLEUSE, &gCookie);
+}
+
+HRESULT createWineControl(IDispatch** out) {
+    if (!out) return E_POINTER;
+    *out = nullptr;
+    ComPtr<IClassFactory> wine;
+    const HRESULT hr = wineFactory(wine);
+    if (FAILED(hr)) return hr;
+    return wine->CreateInstance(nullptr, IID_IDispatch, reinterpret_cast<void**>(out));
+}
+
+HRESULT createWindowsLikeControl(IDispatch** out) {
+    if (!out) return E_POINTER;
+    *out = nullptr;
+    ComPtr<IDispatch> inner;
+    const HRESULT hr = createWineControl(&inner);
+    if (FAILED(hr)) return hr;
+    *out = wrapControl(std::move(inner)).Detach();
+    return S_OK;
 }
 
 void uninstall() {
