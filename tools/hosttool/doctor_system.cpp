@@ -74,6 +74,12 @@ void checkControl(DoctorReport& report, DoctorFacts& facts) {
         report.problem(L"control", L"Script Control",
                        L"registered, but its file \"" + server.path + L"\" is missing", action,
                        true);
+    } else if (!server.thirtyTwoBit) {
+        report.problem(L"control", L"Script Control",
+                       L"\"" + server.path +
+                           L"\" is not a 32-bit file: the 32-bit messenger "
+                           L"cannot load it",
+                       action, true);
     } else {
         report.ok(L"control", L"Script Control",
                   server.path + (server.version.empty() ? L"" : L", version " + server.version));
@@ -92,7 +98,7 @@ void checkEngines(DoctorReport& report, DoctorFacts& facts) {
         std::wstring name = std::wstring(folder.language) + L" engine";
         auto id = classOfProgId(progId, KEY_WOW64_32KEY);
         ServerFile server = id ? serverOf(*id, KEY_WOW64_32KEY) : ServerFile{};
-        if (id && server.registered && server.exists) {
+        if (id && server.registered && server.exists && server.thirtyTwoBit) {
             std::wstring detail =
                 std::wstring(progId) + L" = " + *id + L", " + server.path + L" (32-bit view)";
             if (facts.wine && folder.slot >= ScriptSlot::PerlScript &&
@@ -111,7 +117,9 @@ void checkEngines(DoctorReport& report, DoctorFacts& facts) {
             !id ? std::wstring(L"the ProgID \"") + progId + L"\" is not registered (32-bit view)"
             : !server.registered ? L"\"" + std::wstring(progId) + L"\" names the class " + *id +
                                        L", which has no server in the 32-bit view"
-                                 : L"its server file \"" + server.path + L"\" is missing";
+            : !server.exists ? L"its server file \"" + server.path + L"\" is missing"
+                             : L"its server file \"" + server.path +
+                                   L"\" is not 32-bit: the engine must be a 32-bit one";
         size_t files = facts.pluginDir.empty() ? 0 : filesOf(facts.pluginDir, folder.slot).size();
         if (setting.startWithInstalledEngines) {
             if (files == 0) {

@@ -38,6 +38,29 @@ std::wstring fullLongPath(const std::wstring& path) {
     return length > 0 && length < MAX_PATH * 4 ? std::wstring(longer, length) : out;
 }
 
+// Whether a PE file is built for x86; a file that cannot be read as one counts as x86 (the
+// loader will say what is wrong with it).
+bool x86Image(const std::wstring& path) {
+    com::Handle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                 nullptr, OPEN_EXISTING, 0, nullptr));
+    if (!file.valid()) return true;
+    IMAGE_DOS_HEADER dos{};
+    DWORD read = 0;
+    if (!ReadFile(file.get(), &dos, sizeof dos, &read, nullptr) || read != sizeof dos ||
+        dos.e_magic != IMAGE_DOS_SIGNATURE)
+        return true;
+    if (SetFilePointer(file.get(), dos.e_lfanew, nullptr, FILE_BEGIN) == INVALID_SET_FILE_POINTER)
+        return true;
+    struct {
+        DWORD signature;
+        IMAGE_FILE_HEADER header;
+    } nt{};
+    if (!ReadFile(file.get(), &nt, sizeof nt, &read, nullptr) || read != sizeof nt ||
+        nt.signature != IMAGE_NT_SIGNATURE)
+        return true;
+    return nt.header.Machine == IMAGE_FILE_MACHINE_I386;
+}
+
 }  // namespace
 
 std::optional<std::wstring> readRegistryText(HKEY root, const std::wstring& path,
@@ -114,7 +137,10 @@ ServerFile serverOf(const std::wstring& classId, RegistryView view) {
             server.path = found;
     }
     server.exists = !server.path.empty() && fileExists(server.path);
-    if (server.exists) server.version = fileVersion(server.path);
+    if (server.exists) {
+        server.version = fileVersion(server.path);
+        server.thirtyTwoBit = x86Image(server.path);
+    }
     return server;
 }
 

@@ -37,7 +37,8 @@ struct ServerFile {
     bool registered = false;  // the class has an InprocServer32 key
     std::wstring path;        // as registered, expanded
     bool exists = false;
-    std::wstring version;  // "5.7.0.18000", empty when the file has no version record
+    std::wstring version;      // "5.7.0.18000", empty when the file has no version record
+    bool thirtyTwoBit = true;  // false: the file is a program image for another machine
 };
 ServerFile serverOf(const std::wstring& classId, RegistryView view);
 
