@@ -18,7 +18,7 @@ bool isCompileError(const Failure& failure) {
 
 // Inside a catch block: a compile error is passed over, anything else goes on to the trap.
 void passOverCompileError() {
-    Failure failure = currentFailure();
+    Failure failure = failureOfCaught();
     if (!isCompileError(failure)) throw failure;
 }
 

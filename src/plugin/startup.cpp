@@ -90,7 +90,7 @@ bool PlugCore::startUp(const HostObjectPtr& oMessenger) {
         setUp(oMessenger, engines);
     } catch (...) {
         // No file is being loaded here, so there is nothing a compile error could pass over.
-        return failStartUp(currentFailure());
+        return failStartUp(failureOfCaught());
     }
     // A script's box may let the host end this session while the scripts load. The loading
     // then stops and the start-up did not run to its end, but nothing failed that the user
@@ -101,7 +101,7 @@ bool PlugCore::startUp(const HostObjectPtr& oMessenger) {
         return loadAll(engines, started);
     } catch (...) {
         if (sessionEnded(started)) return false;
-        return failStartUp(currentFailure());
+        return failStartUp(failureOfCaught());
     }
 }
 

@@ -3,6 +3,7 @@
 #include <objbase.h>
 
 #include "windows_like_parts.h"
+#include "wincom/com_owners.h"
 #include "winplatform/script_control_ids.h"
 
 namespace tessarin::e2e::windowslike {
@@ -155,9 +156,7 @@ void ControlCore::raiseErrorEvent() {
         sink->Invoke(member::kErrorEvent, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &none,
                      &ignored, &info, &argError);
         VariantClear(&ignored);
-        SysFreeString(info.bstrSource);
-        SysFreeString(info.bstrDescription);
-        SysFreeString(info.bstrHelpFile);
+        com::clearExcepInfo(info);
     }
     --gCounters.eventDepth;
 }
@@ -177,15 +176,11 @@ HRESULT ControlCore::scriptCall(IDispatch* target, DISPID id, REFIID iid, LCID l
         if (info) {
             *info = wine;
         } else {
-            SysFreeString(wine.bstrSource);
-            SysFreeString(wine.bstrDescription);
-            SysFreeString(wine.bstrHelpFile);
+            com::clearExcepInfo(wine);
         }
         return hr;
     }
-    SysFreeString(wine.bstrSource);
-    SysFreeString(wine.bstrDescription);
-    SysFreeString(wine.bstrHelpFile);
+    com::clearExcepInfo(wine);
 
     raiseErrorEvent();
 
