@@ -5,6 +5,7 @@
 
 #include "hostdriver/plugin_driver.h"
 #include "hosttool/self_test.h"
+#include "wincom/com_owners.h"
 #include "wincom/unknown_base.h"
 #include "winplatform/script_control_ids.h"
 
@@ -60,7 +61,7 @@ class Control {
         ComPtr<IConnectionPointContainer> container;
         if (SUCCEEDED(object_.As(&container)) &&
             SUCCEEDED(container->FindConnectionPoint(win::kControlEvents, &point_))) {
-            sink_.Attach(new ErrorSink);
+            sink_ = com::adopt(new ErrorSink);
             if (FAILED(point_->Advise(sink_.Get(), &cookie_))) cookie_ = 0;
         }
     }

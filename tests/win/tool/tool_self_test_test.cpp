@@ -14,6 +14,7 @@
 #include "hosttool/self_test.h"
 #include "tool_process.h"
 #include "win/windows_like/windows_like_control.h"
+#include "wincom/com_owners.h"
 #include "wincom/unknown_base.h"
 
 namespace tessarin::tooltest {
@@ -147,8 +148,7 @@ TEST_F(SelfTestOnWindowsLikeControl, AChangedFactReadsDiffers) {
 
 TEST_F(SelfTestOnWindowsLikeControl, APlugInThatDropsItsAnswersFailsNamedChecks) {
     SelfTestReport report = runSelfTestWith(kWindowsControl, [](IDispatch* plugin) {
-        ComPtr<IDispatch> wrapped;
-        wrapped.Attach(new DroppedAnswers(plugin));
+        ComPtr<IDispatch> wrapped = com::adopt(new DroppedAnswers(plugin));
         return wrapped;
     });
     std::vector<std::wstring> lines = selfTestLines(report);
