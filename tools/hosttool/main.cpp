@@ -12,6 +12,8 @@
 #include "hostdriver/box_watcher.h"
 #include "hosttool/check_mode.h"
 #include "hosttool/console.h"
+#include "hosttool/doctor.h"
+#include "hosttool/self_test.h"
 #include "hostdriver/host_environment.h"
 #include "hostdriver/host_registry.h"
 #include "hostdriver/host_window.h"
@@ -178,6 +180,8 @@ int wmain(int argc, wchar_t** argv) {
         printLine(usageText());
         return 0;
     }
+    if (options.doctor) return runDoctor(options.pluginDir, options.json);
+    if (options.selfTest) return runSelfTest();
     Reporter report(options.json);
     int code = 1;
     try {

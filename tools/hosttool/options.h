@@ -35,6 +35,8 @@ struct HostOptions {
     bool strict = false;     // failed expectations, script error reports, failed start-up: exit 1
     bool keepGoing = false;  // call the plug-in after a failed start-up all the same
     bool check = false;      // --check: compile each file on its own, print problems, no session
+    bool doctor = false;     // --doctor: what stands between this machine and a working plug-in
+    bool selfTest = false;   // --self-test: the plug-in's contract with this machine's control
     bool help = false;
     // Lines come from stdin only when the command line and --script give none.
     bool readsStdin() const { return lines.empty() && scriptFile.empty(); }

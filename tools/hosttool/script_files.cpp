@@ -75,8 +75,9 @@ void readContents(std::vector<ScriptFile>& files) {
         try {
             const std::vector<std::uint8_t> bytes = system.readAll(textOf(file.path));
             file.bytes.assign(bytes.begin(), bytes.end());
+            file.unreadable = false;
         } catch (const Failure&) {
-            // Unreadable: no content.
+            file.unreadable = true;
         }
     }
 }

@@ -30,8 +30,9 @@ struct ScriptFile {
     std::wstring path;    // the full path the plug-in builds: directory, prefix, name
     bool loaded = false;  // whether the plug-in loads it
     ULONGLONG size = 0;
-    ULONGLONG written = 0;  // last-write time
-    std::string bytes;      // the content (read by readContents)
+    ULONGLONG written = 0;    // last-write time
+    std::string bytes;        // the content (read by readContents)
+    bool unreadable = false;  // readContents could not open or read it
 };
 
 // The listing of one language's folder, in listing order; nothing when it cannot be listed.
