@@ -137,7 +137,11 @@ show_log() { echo "--- the setup log:" >&2; cat "$(log_file)" >&2; }
 # Every identity the DLL registers: the GUIDs of its type library, class and interfaces.
 identities=$(grep -oiE 'uuid\([0-9a-f-]+\)' "$idl" | sed -E 's/uuid\((.*)\)/\1/' | sort -u)
 [ -n "$identities" ] || die "no uuid in $idl"
-class_key='HKCR\CLSID\{D18E5BAB-9610-4991-96A8-236196B9DB86}'
+# The class the host creates: the uuid the IDL gives just before its coclass.
+class_id=$(grep -iE 'uuid\(|coclass' "$idl" | grep -iB1 'coclass' | grep -oiE 'uuid\([0-9a-f-]+\)' |
+    sed -E 's/uuid\((.*)\)/\1/' | head -n 1 | tr a-f A-F)
+[ -n "$class_id" ] || die "no coclass uuid in $idl"
+class_key="HKCR\\CLSID\\{$class_id}"
 registrations() {  # the registry lines naming Tessarin or one of its identities
     flush
     grep -iE "tessarin|$(echo "$identities" | paste -sd '|')" "$prefix/system.reg" "$prefix/user.reg"
