@@ -65,8 +65,15 @@ size=$(reg_value "$entry" EstimatedSize)
 check "the entry's EstimatedSize ($size) in KB, at least the DLL's" \
     [ $((size)) -ge $(($(stat -c %s "$p/Tessarin.dll") / 1024)) ]
 
+step "the installed plug-in answers without PerlScript and Python (StartWithInstalledEngines=1)"
+# The host tool as the messenger, without the stand-in engines: this prefix has neither.
+answer=$(timeout "$bound" wine "$tool" --plugin-dir "$plugins_win" -e '/hello Ada' 2>&1 | tr -d '\r')
+check "VBScript and JScript run, PerlScript and Python are left out" \
+    grep -qF "Languages that run: VBScript, JScript; left out" <<<"$answer" || echo "$answer" >&2
+check "/hello Ada gives Hello, Ada!" grep -qF -- '-> True, text "Hello, Ada!"' <<<"$answer"
+
 step "the installed DLL answers an example's command through the host tool"
-check "/hello Ada gives Hello, Ada!" answers_hello "Hello, Ada!"
+check "/hello Ada gives Hello, Ada! (stand-in engines)" answers_hello "Hello, Ada!"
 
 step "upgrade while the messenger holds the DLL"
 cp "$p/Tessarin.dll" "$work/held.dll"
