@@ -103,14 +103,19 @@ bool PlugCore::startUp(const HostObjectPtr& oMessenger) {
     // A script's box may let the host end this session while the scripts load. The loading
     // then stops and the start-up did not run to its end, but nothing failed that the user
     // should be told of: the host asked for it, and after a shut-down nothing of the plug-in
-    // may reach the user.
+    // may reach the user. The host is told what the session now running gave: false after a
+    // nested Uninitialize, and after a nested Initialize what that start-up returned.
     const std::uint64_t started = session();
+    bool loaded = false;
     try {
-        return loadAll(engines, started);
+        loaded = loadAll(engines, started);
     } catch (...) {
-        if (sessionEnded(started)) return false;
-        return failStartUp(currentFailure());
+        // The box of the failure lets the host call in too.
+        if (!sessionEnded(started)) failStartUp(currentFailure());
     }
+    if (sessionEnded(started)) return startedFine_;
+    startedFine_ = loaded;
+    return loaded;
 }
 
 void PlugCore::setUp(const HostObjectPtr& oMessenger, Engines& engines) {
