@@ -31,7 +31,7 @@ class SystemRegistry final : public RegistryApi {
     std::int32_t closeKey(RegistryKey key) override;
 };
 
-// user32's ANSI window messages.
+// user32's ANSI window messages, sent with a time limit for each window.
 class SystemWindowMessages final : public WindowMessages {
   public:
     std::uint32_t registerMessage(const std::string& name) override;
