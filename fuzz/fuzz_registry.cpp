@@ -99,6 +99,16 @@ class ProbedRegistry : public RegistryApi {
         return code;
     }
 
+    // The Unicode form of a string value, asked only after the ANSI query read it: it gives
+    // the same text as long as the ANSI call told the truth, and a registry whose ANSI call
+    // misbehaved answers it with a failure, which leaves the ANSI text in force.
+    std::int32_t queryUnicodeValue(RegistryKey key, const Text& name, std::uint32_t& type,
+                                   std::vector<std::uint8_t>& data, std::uint32_t& size) override {
+        ++unicodeQueries;
+        if (s_.forced != Forced::None || s_.sizeOverridden) return 5;
+        return registry_.queryUnicodeValue(key, name, type, data, size);
+    }
+
     std::int32_t closeKey(RegistryKey key) override {
         ++closes;
         closed.push_back(key);
@@ -107,7 +117,7 @@ class ProbedRegistry : public RegistryApi {
         return kErrorSuccess;
     }
 
-    int opens = 0, queries = 0, closes = 0;
+    int opens = 0, queries = 0, unicodeQueries = 0, closes = 0;
     std::vector<RegistryKey> opened, closed;
 
   private:

@@ -108,6 +108,33 @@ TEST_F(RegistryTest, NonAsciiTextEndsWhereTheDataEnds) {
     EXPECT_EQ(read(), u"C:\\\u00E9\u20AC");
 }
 
+// A folder outside the ANSI code page comes from the Unicode form of a string value; whether
+// the value is read at all is still the ANSI form's to say (the same buffer limit), and no
+// other type is asked for in Unicode.
+TEST_F(RegistryTest, StringValuesAreReadInTheirUnicodeForm) {
+    const Text cyrillic = u"C:\\Program Files\\\u0412\u0430\u043D\u0442\u0440\u043E";
+    registry.setUnicodeString(kHkeyLocalMachine, kPath, kValue, cyrillic);
+    EXPECT_EQ(read(), cyrillic);
+    EXPECT_EQ(pluginDir(), cyrillic);
+    const Text cjk = u"%APPDATA%\\\u63D2\u4EF6";
+    registry.setUnicodeString(kHkeyLocalMachine, kPath, kValue, cjk, 2);  // REG_EXPAND_SZ
+    EXPECT_EQ(read(), cjk);
+    registry.setUnicodeString(kHkeyLocalMachine, kPath, kValue, u"");
+    EXPECT_EQ(pluginDir(), u"C:\\Module\\Folder");
+
+    registry.setUnicodeString(kHkeyLocalMachine, kPath, kValue, Text(2047, u'\u0416'));
+    EXPECT_EQ(read(), Text(2047, u'\u0416'));
+    registry.setUnicodeString(kHkeyLocalMachine, kPath, kValue, Text(2048, u'\u0416'));
+    EXPECT_EQ(read(), kNotFound);
+
+    const int asked = registry.unicodeQueries;
+    setData(kRegDword, {7, 0, 0, 0});
+    EXPECT_EQ(read(), u"007");
+    setData(7, {'a', 0, 0});
+    EXPECT_EQ(read(), Text(u"a\0", 2));
+    EXPECT_EQ(registry.unicodeQueries, asked);
+}
+
 TEST_F(RegistryTest, PathAndNameAreEncodedInTheCodePage) {
     registry.setString(kHkeyLocalMachine, "SOFTWARE\\Caf\xE9", "N\x80me", "found");
     EXPECT_EQ(
@@ -192,6 +219,13 @@ class LyingRegistry : public fakes::FakeRegistry {
         size = claimedSize;
         return result;
     }
+    std::int32_t queryUnicodeValue(RegistryKey key, const Text& name, std::uint32_t& type,
+                                   std::vector<std::uint8_t>& data, std::uint32_t& size) override {
+        const std::int32_t result = FakeRegistry::queryUnicodeValue(key, name, type, data, size);
+        data.resize(keepBytes);
+        size = claimedSize;
+        return result;
+    }
 };
 
 TEST(RegistryRobustnessTest, NeverReadsPastTheBuffer) {
@@ -201,7 +235,11 @@ TEST(RegistryRobustnessTest, NeverReadsPastTheBuffer) {
     registry.claimedSize = 100000;
     const Text text =
         ReadRegString(registry, codePage, kHkeyLocalMachine, kHostKeyPath, kPluginDirValue);
-    EXPECT_EQ(text, Text(u"abc\0", 4) + Text(kRegistryBufferSize - 4, u' '));
+    // The Unicode form, as far as the buffer the call left goes: 1,024 units less the cut one.
+    EXPECT_EQ(text, u"abc" + Text(kRegistryBufferSize / 2 - 4, u'\0'));
+    registry.setValue(kHkeyLocalMachine, kPath, kValue, {7, {'a', 'b', 'c', 0}});
+    EXPECT_EQ(ReadRegString(registry, codePage, kHkeyLocalMachine, kHostKeyPath, kPluginDirValue),
+              Text(u"abc\0", 4) + Text(kRegistryBufferSize - 4, u' '));
 
     registry.setValue(kHkeyLocalMachine, kPath, kValue, {kRegDword, {5, 0, 0, 0}});
     registry.keepBytes = 1;
