@@ -36,7 +36,7 @@ HRESULT callWithText(IDispatch* target, DISPID member, WORD flags, const wchar_t
     V_BSTR(&arg) = value.get();
     Variant result;
     return invokeReversed(target, member, flags, &arg, 1,
-                          flags & DISPATCH_PROPERTYPUT ? nullptr : result.get());
+                          flags & DISPATCH_PROPERTYPUT ? nullptr : result.put());
 }
 
 HRESULT addObject(IDispatch* control, const wchar_t* name, IDispatch* object) {
@@ -49,12 +49,12 @@ HRESULT addObject(IDispatch* control, const wchar_t* name, IDispatch* object) {
     V_VT(&args[2]) = VT_BSTR;
     V_BSTR(&args[2]) = text.get();
     Variant result;
-    return invokeReversed(control, win::member::kAddObject, DISPATCH_METHOD, args, 3, result.get());
+    return invokeReversed(control, win::member::kAddObject, DISPATCH_METHOD, args, 3, result.put());
 }
 
 ComPtr<IDispatch> modulesOf(IDispatch* control, HRESULT* hr) {
     Variant result;
-    *hr = getMember(control, win::member::kModules, result.get());
+    *hr = getMember(control, win::member::kModules, result.put());
     ComPtr<IDispatch> modules = dispatchOf(result.ref());
     if (SUCCEEDED(*hr) && !modules) *hr = E_NOINTERFACE;
     return modules;
@@ -106,7 +106,7 @@ HRESULT addCode(IDispatch* target, BSTR code) {
     V_VT(&arg) = VT_BSTR;
     V_BSTR(&arg) = code;
     Variant result;
-    return invokeReversed(target, win::member::kAddCode, DISPATCH_METHOD, &arg, 1, result.get());
+    return invokeReversed(target, win::member::kAddCode, DISPATCH_METHOD, &arg, 1, result.put());
 }
 
 }  // namespace
@@ -184,7 +184,7 @@ HRESULT BareEngines::prepare(int slot) {
     if (SUCCEEDED(hr)) {
         Variant ignored;
         hr = invokeReversed(control, win::member::kReset, DISPATCH_METHOD, nullptr, 0,
-                            ignored.get());
+                            ignored.put());
     }
     if (SUCCEEDED(hr)) hr = putBool(control, win::member::kAllowUI, true);
     if (SUCCEEDED(hr)) hr = addObject(control, L"MSN", objects_.messenger.Get());
@@ -219,14 +219,14 @@ HRESULT BareEngines::loadModules(int slot, const std::wstring& dir, const wchar_
         V_BSTR(&args[1]) = moduleName.get();
         Variant added;
         hr =
-            invokeReversed(modules.Get(), win::member::kAdd, DISPATCH_METHOD, args, 2, added.get());
+            invokeReversed(modules.Get(), win::member::kAdd, DISPATCH_METHOD, args, 2, added.put());
         VARIANT position;
         V_VT(&position) = VT_I4;
         V_I4(&position) = count + 1;
         Variant item;
         if (SUCCEEDED(hr))
             hr = invokeReversed(modules.Get(), win::member::kItem,
-                                DISPATCH_PROPERTYGET | DISPATCH_METHOD, &position, 1, item.get());
+                                DISPATCH_PROPERTYGET | DISPATCH_METHOD, &position, 1, item.put());
         ComPtr<IDispatch> module = dispatchOf(item.ref());
         if (SUCCEEDED(hr)) hr = module ? addCode(module.Get(), code) : E_NOINTERFACE;
         SysFreeString(code);
@@ -268,8 +268,8 @@ bool BareEngines::claimed() {
     Variant complete;
     const VARIANT* v = objects_.commandInfo->slot(objects_.complete);
     if (replyAccess_ == ReplyAccess::LateBound) {
-        getMember(objects_.commandInfo.Get(), objects_.complete, complete.get());
-        v = complete.get();
+        getMember(objects_.commandInfo.Get(), objects_.complete, complete.put());
+        v = &complete.ref();
     }
     if (!v || V_VT(v) != VT_BSTR || SysStringLen(V_BSTR(v)) != 4) return false;
     return CompareStringOrdinal(V_BSTR(v), 4, L"true", 4, TRUE) == CSTR_EQUAL;
@@ -300,7 +300,7 @@ bool BareEngines::offer(IDispatch* target, bool byValue, BSTR* texts) {
         V_VT(&args[1]) = VT_BSTR;
         V_BSTR(&args[1]) = procedure_;
         Variant ignored;
-        invokeReversed(target, win::member::kRun, DISPATCH_METHOD, args, 2, ignored.get());
+        invokeReversed(target, win::member::kRun, DISPATCH_METHOD, args, 2, ignored.put());
         SafeArrayDestroy(array);
     }
     return claimed();
@@ -322,16 +322,15 @@ bool BareEngines::parseCommand(BSTR command, BSTR argument, std::wstring& answer
         Variant walker;
         if (SUCCEEDED(hr))
             hr = invokeReversed(modules.Get(), DISPID_NEWENUM,
-                                DISPATCH_PROPERTYGET | DISPATCH_METHOD, nullptr, 0, walker.get());
+                                DISPATCH_PROPERTYGET | DISPATCH_METHOD, nullptr, 0, walker.put());
         ComPtr<IEnumVARIANT> each;
-        if (SUCCEEDED(hr) &&
-            (V_VT(walker.get()) == VT_UNKNOWN || V_VT(walker.get()) == VT_DISPATCH) &&
-            V_UNKNOWN(walker.get()))
-            V_UNKNOWN(walker.get())->QueryInterface(IID_PPV_ARGS(&each));
+        if (SUCCEEDED(hr) && (walker.type() == VT_UNKNOWN || walker.type() == VT_DISPATCH) &&
+            V_UNKNOWN(&walker.ref()))
+            V_UNKNOWN(&walker.ref())->QueryInterface(IID_PPV_ARGS(&each));
         while (each && !claimed) {
             Variant element;
             ULONG fetched = 0;
-            if (each->Next(1, element.get(), &fetched) != S_OK || fetched == 0) break;
+            if (each->Next(1, element.put(), &fetched) != S_OK || fetched == 0) break;
             ComPtr<IDispatch> module = dispatchOf(element.ref());
             if (module && keepModuleList_) keptModules_[slot].push_back(module);
             if (module) claimed = offer(module.Get(), kSlots[slot].argumentsByValue, texts);
@@ -347,8 +346,8 @@ bool BareEngines::parseCommand(BSTR command, BSTR argument, std::wstring& answer
     Variant result;
     const VARIANT* v = objects_.commandInfo->slot(objects_.answer);
     if (replyAccess_ == ReplyAccess::LateBound) {
-        getMember(objects_.commandInfo.Get(), objects_.answer, result.get());
-        v = result.get();
+        getMember(objects_.commandInfo.Get(), objects_.answer, result.put());
+        v = &result.ref();
     }
     answer = v && V_VT(v) == VT_BSTR && V_BSTR(v) ? std::wstring(V_BSTR(v), SysStringLen(V_BSTR(v)))
                                                   : std::wstring();

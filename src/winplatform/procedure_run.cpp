@@ -109,7 +109,7 @@ HRESULT invokeRun(EngineState& state, IDispatch* target, RunTexts& texts, const 
 
     beforeCall(state);
     Variant result;  // discarded
-    return invokeMember(target, member::kRun, DISPATCH_METHOD, args, 2, result.get(), &info);
+    return invokeMember(target, member::kRun, DISPATCH_METHOD, args, 2, result.put(), &info);
 }
 
 }  // namespace

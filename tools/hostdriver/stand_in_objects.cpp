@@ -43,17 +43,15 @@ StandInObject::Property& StandInObject::slot(const std::wstring& name) {
 }
 
 void StandInObject::setProperty(const std::wstring& name, const std::wstring& text) {
-    Variant& value = slot(name).value;
-    VariantClear(value.get());
-    value.get()->vt = VT_BSTR;
-    value.get()->bstrVal = SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
+    VARIANT* value = slot(name).value.put();
+    value->vt = VT_BSTR;
+    value->bstrVal = SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
 }
 
 void StandInObject::setProperty(const std::wstring& name, long number) {
-    Variant& value = slot(name).value;
-    VariantClear(value.get());
-    value.get()->vt = VT_I4;
-    value.get()->lVal = number;
+    VARIANT* value = slot(name).value.put();
+    value->vt = VT_I4;
+    value->lVal = number;
 }
 
 void* StandInObject::interfaceFor(REFIID iid) noexcept {

@@ -52,7 +52,7 @@ class Collector final : public com::UnknownBase<IDispatch> {
         if (result) VariantInit(result);
         std::vector<hostdriver::Variant> args(params->cArgs);
         for (UINT i = 0; i < params->cArgs; ++i) {
-            VariantCopyInd(args[i].get(), &params->rgvarg[params->cArgs - 1 - i]);
+            VariantCopyInd(args[i].put(), &params->rgvarg[params->cArgs - 1 - i]);
         }
         if (id == 1) {
             for (auto& arg : args) {
