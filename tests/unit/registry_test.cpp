@@ -43,7 +43,8 @@ class RegistryTest : public ::testing::Test {
 TEST_F(RegistryTest, StringValueReadsExactly) {
     registry.setString(kHkeyLocalMachine, kPath, kValue, "C:\\Program Files\\Chat\\Plugins");
     EXPECT_EQ(read(), u"C:\\Program Files\\Chat\\Plugins");
-    EXPECT_EQ(registry.lastQuerySize, kRegistryBufferSize);
+    EXPECT_EQ(registry.lastUnicodeQuerySize, 2 * kRegistryBufferSize);  // 2048 units
+    EXPECT_EQ(registry.queries, 1);
     EXPECT_EQ(pluginDir(), u"C:\\Program Files\\Chat\\Plugins");
 }
 
@@ -109,8 +110,8 @@ TEST_F(RegistryTest, NonAsciiTextEndsWhereTheDataEnds) {
 }
 
 // A folder outside the ANSI code page comes from the Unicode form of a string value; whether
-// the value is read at all is still the ANSI form's to say (the same buffer limit), and no
-// other type is asked for in Unicode.
+// the value is read at all is decided by its size in the code page, as the ANSI query decides
+// it (the same buffer limit).
 TEST_F(RegistryTest, StringValuesAreReadInTheirUnicodeForm) {
     const Text cyrillic = u"C:\\Program Files\\\u0412\u0430\u043D\u0442\u0440\u043E";
     registry.setUnicodeString(kHkeyLocalMachine, kPath, kValue, cyrillic);
@@ -127,12 +128,13 @@ TEST_F(RegistryTest, StringValuesAreReadInTheirUnicodeForm) {
     registry.setUnicodeString(kHkeyLocalMachine, kPath, kValue, Text(2048, u'\u0416'));
     EXPECT_EQ(read(), kNotFound);
 
-    const int asked = registry.unicodeQueries;
+    // Every other type is the ANSI query's, with its 2048-byte buffer.
+    registry.lastQuerySize = 0;
     setData(kRegDword, {7, 0, 0, 0});
     EXPECT_EQ(read(), u"007");
-    setData(7, {'a', 0, 0});
-    EXPECT_EQ(read(), Text(u"a\0", 2));
-    EXPECT_EQ(registry.unicodeQueries, asked);
+    EXPECT_EQ(registry.lastQuerySize, kRegistryBufferSize);
+    setData(7, {'a', 0xE9, 0, 0});
+    EXPECT_EQ(read(), Text(u"a\u00E9\0", 3));
 }
 
 TEST_F(RegistryTest, PathAndNameAreEncodedInTheCodePage) {
@@ -221,6 +223,7 @@ class LyingRegistry : public fakes::FakeRegistry {
     }
     std::int32_t queryUnicodeValue(RegistryKey key, const Text& name, std::uint32_t& type,
                                    std::vector<std::uint8_t>& data, std::uint32_t& size) override {
+        if (throwOnQuery) throw std::runtime_error("query failed");
         const std::int32_t result = FakeRegistry::queryUnicodeValue(key, name, type, data, size);
         data.resize(keepBytes);
         size = claimedSize;
