@@ -147,13 +147,11 @@ void BareEngines::readDirectory() {
 }
 
 BareEngines::BareEngines(const EngineObjects& objects)
-    : objects_(objects), procedure_(SysAllocString(L"ParseCommand")), empty_(SysAllocString(L"")) {}
+    : objects_(objects), procedure_(L"ParseCommand"), empty_(L"") {}
 
 BareEngines::~BareEngines() {
     if (heldKey_) RegCloseKey(heldKey_);
     for (ComPtr<IDispatch>& control : controls_) control.Reset();
-    SysFreeString(procedure_);
-    SysFreeString(empty_);
 }
 
 HRESULT BareEngines::initialize(const std::wstring& pluginDir) {
@@ -250,8 +248,8 @@ HRESULT BareEngines::loadFirstOnly(int slot, const std::wstring& dir, const wcha
 
 void BareEngines::emptyReply() {
     if (replyAccess_ == ReplyAccess::LateBound) {
-        putText(objects_.commandInfo.Get(), objects_.complete, empty_);
-        putText(objects_.commandInfo.Get(), objects_.answer, empty_);
+        putText(objects_.commandInfo.Get(), objects_.complete, empty_.get());
+        putText(objects_.commandInfo.Get(), objects_.answer, empty_.get());
         return;
     }
     // A member that already holds the empty text stays as it is, as an emptied string does.
@@ -275,7 +273,7 @@ bool BareEngines::claimed() {
     return CompareStringOrdinal(V_BSTR(v), 4, L"true", 4, TRUE) == CSTR_EQUAL;
 }
 
-bool BareEngines::offer(IDispatch* target, bool byValue, BSTR* texts) {
+bool BareEngines::offer(IDispatch* target, bool byValue, com::Bstr* texts) {
     emptyReply();
 
     SAFEARRAYBOUND bound{2, 0};
@@ -286,10 +284,11 @@ bool BareEngines::offer(IDispatch* target, bool byValue, BSTR* texts) {
             for (int i = 0; i < 2; ++i) {
                 if (byValue) {
                     V_VT(&elements[i]) = VT_BSTR;
-                    V_BSTR(&elements[i]) = SysAllocStringLen(texts[i], SysStringLen(texts[i]));
+                    V_BSTR(&elements[i]) =
+                        SysAllocStringLen(texts[i].get(), SysStringLen(texts[i].get()));
                 } else {
                     V_VT(&elements[i]) = VT_BYREF | VT_BSTR;
-                    V_BSTRREF(&elements[i]) = &texts[i];
+                    V_BSTRREF(&elements[i]) = texts[i].addressof();
                 }
             }
             SafeArrayUnaccessData(array);
@@ -298,7 +297,7 @@ bool BareEngines::offer(IDispatch* target, bool byValue, BSTR* texts) {
         V_VT(&args[0]) = VT_BYREF | VT_ARRAY | VT_VARIANT;
         V_ARRAYREF(&args[0]) = &array;
         V_VT(&args[1]) = VT_BSTR;
-        V_BSTR(&args[1]) = procedure_;
+        V_BSTR(&args[1]) = procedure_.get();
         Variant ignored;
         invokeReversed(target, win::member::kRun, DISPATCH_METHOD, args, 2, ignored.put());
         SafeArrayDestroy(array);
@@ -308,8 +307,8 @@ bool BareEngines::offer(IDispatch* target, bool byValue, BSTR* texts) {
 
 bool BareEngines::parseCommand(BSTR command, BSTR argument, std::wstring& answer) {
     // The pass works on private copies of the host's texts.
-    BSTR texts[2] = {SysAllocStringLen(command, SysStringLen(command)),
-                     SysAllocStringLen(argument, SysStringLen(argument))};
+    com::Bstr texts[2] = {com::Bstr(std::wstring_view(command, SysStringLen(command))),
+                          com::Bstr(std::wstring_view(argument, SysStringLen(argument)))};
     bool claimed = false;
     for (int slot = 0; slot < 2 && !claimed && modulesKept_; ++slot)
         for (const ComPtr<IDispatch>& module : keptModules_[slot]) {
@@ -351,8 +350,6 @@ bool BareEngines::parseCommand(BSTR command, BSTR argument, std::wstring& answer
     }
     answer = v && V_VT(v) == VT_BSTR && V_BSTR(v) ? std::wstring(V_BSTR(v), SysStringLen(V_BSTR(v)))
                                                   : std::wstring();
-    SysFreeString(texts[0]);
-    SysFreeString(texts[1]);
     return claimed;
 }
 

@@ -6,13 +6,14 @@
 
 #include "comserver/com_error.h"
 #include "comserver/module.h"
+#include "wincom/com_ids.h"
 #include "wincom/com_owners.h"
 #include "tessarin_h.h"
 
 namespace tessarin::com {
 namespace {
 
-constexpr wchar_t kProgId[] = L"Tessarin.clsPlugs";
+constexpr const wchar_t* kProgId = ids::kPluginProgId;
 
 std::wstring guidText(REFGUID guid) {
     wchar_t buffer[40] = {};

@@ -59,6 +59,17 @@ class FakeRegistry : public RegistryApi {
 
     std::int32_t openKey(std::uint32_t root, const std::string& path, RegistryKey& key) override {
         ++opens;
+        return openExisting(root, path, key);
+    }
+
+    // The same keys, counted apart so that the tests of the host's key see only its opens.
+    std::int32_t openKeyToRead(std::uint32_t root, const std::string& path,
+                               RegistryKey& key) override {
+        ++readOpens;
+        return openExisting(root, path, key);
+    }
+
+    std::int32_t openExisting(std::uint32_t root, const std::string& path, RegistryKey& key) {
         auto it = keys.find({root, path});
         if (it == keys.end()) {
             key = 0;
@@ -141,9 +152,10 @@ class FakeRegistry : public RegistryApi {
     std::set<RegistryKey> staleHandles;
     std::map<std::tuple<std::uint32_t, std::string, std::string>, Text> unicodeForms;
     RegistryKey nextHandle = 0x100;
-    int opens = 0, queries = 0, unicodeQueries = 0, closes = 0;  // queries: of both kinds
-    std::uint32_t lastQuerySize = 0;                             // of the last ANSI query
-    std::uint32_t lastUnicodeQuerySize = 0;                      // of the last Unicode query
+    // queries: of both kinds
+    int opens = 0, queries = 0, unicodeQueries = 0, closes = 0, readOpens = 0;
+    std::uint32_t lastQuerySize = 0;         // of the last ANSI query
+    std::uint32_t lastUnicodeQuerySize = 0;  // of the last Unicode query
 };
 
 }  // namespace tessarin::fakes

@@ -88,7 +88,7 @@ class PluginTest : public ::testing::Test {
         ASSERT_EQ(setPluginDir(dir_), ERROR_SUCCESS);
         ASSERT_EQ(addStandInEngines(), ERROR_SUCCESS);
         HRESULT hr = plugin_.create();
-        ASSERT_EQ(hr, S_OK) << "cannot create Tessarin.clsPlugs (" << std::hex << hr
+        ASSERT_EQ(hr, S_OK) << "cannot create " << kPluginProgId << " (" << std::hex << hr
                             << "): is the DLL registered in this prefix?";
         // Where the control raises its Error event inside the failing call, every report must
         // come from it.

@@ -19,11 +19,7 @@ using Microsoft::WRL::ComPtr;
 
 class Collector final : public com::UnknownBase<IDispatch> {
   public:
-    static ComPtr<Collector> make() {
-        ComPtr<Collector> out;
-        out.Attach(new Collector());
-        return out;
-    }
+    static ComPtr<Collector> make() { return com::adopt(new Collector()); }
 
     std::vector<ComPtr<IDispatch>> taken;
     std::vector<std::vector<hostdriver::Variant>> reports;
