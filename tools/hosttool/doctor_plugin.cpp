@@ -53,7 +53,7 @@ void checkTypeLibrary(DoctorReport& report, const std::wstring& dll, const wchar
 }  // namespace
 
 std::vector<ScriptFile> filesOf(const std::wstring& pluginDir, ScriptSlot slot) {
-    return listFolder(pluginDir, folderOf(slot));
+    return listFolder(pluginDir, slot);
 }
 
 void checkPluginDir(DoctorReport& report, DoctorFacts& facts) {
@@ -101,17 +101,18 @@ void checkPluginDir(DoctorReport& report, DoctorFacts& facts) {
         return;
     }
     facts.pluginDir = directory;
-    for (const ScriptFolder& folder : kScriptFolders) {
-        std::wstring path = directory + folder.prefix;
+    for (ScriptSlot slot = 0; slot < kLanguageCount; ++slot) {
+        const ScriptLanguage& language = languageOf(slot);
+        std::wstring path = directory + wide(language.prefix);
         path.pop_back();
-        std::wstring name = std::wstring(folder.language) + L" folder";
+        std::wstring name = wide(language.name) + L" folder";
         if (!directoryExists(path)) {
             report.ok(L"folder", name,
-                      L"\"" + path + L"\" does not exist, so there are no " + folder.language +
+                      L"\"" + path + L"\" does not exist, so there are no " + wide(language.name) +
                           L" scripts");
             continue;
         }
-        std::vector<ScriptFile> files = filesOf(directory, folder.slot);
+        std::vector<ScriptFile> files = filesOf(directory, slot);
         std::wstring names;
         for (const ScriptFile& file : files) names += (names.empty() ? L"" : L", ") + file.name;
         report.ok(

@@ -20,22 +20,21 @@ bool vbscriptOptional() {
 }
 
 const wchar_t* howToGet(ScriptSlot slot) {
-    switch (slot) {
-        case ScriptSlot::VBScript:
-            return vbscriptOptional()
-                       ? L"VBScript is an optional Windows feature on this Windows: turn it on "
-                         L"in Settings > System > Optional features > Add a feature > VBSCRIPT"
-                       : L"VBScript is part of Windows: repair Windows (sfc /scannow as "
-                         L"administrator)";
-        case ScriptSlot::JScript:
-            return L"JScript is part of Windows: repair Windows (sfc /scannow as administrator)";
-        case ScriptSlot::PerlScript:
-            return L"PerlScript came only with old 32-bit ActivePerl releases and may not be "
-                   L"obtainable today";
-        case ScriptSlot::Python:
-            return L"install a 32-bit Python with pywin32, then run "
-                   L"\"python -m pywin32_postinstall -install\" as administrator";
-    }
+    const auto member = languageOf(slot).member;
+    if (member == &ScriptEngineMembers::myPlugVbs)
+        return vbscriptOptional()
+                   ? L"VBScript is an optional Windows feature on this Windows: turn it on "
+                     L"in Settings > System > Optional features > Add a feature > VBSCRIPT"
+                   : L"VBScript is part of Windows: repair Windows (sfc /scannow as "
+                     L"administrator)";
+    if (member == &ScriptEngineMembers::myPlugJs)
+        return L"JScript is part of Windows: repair Windows (sfc /scannow as administrator)";
+    if (member == &ScriptEngineMembers::myPlugPs)
+        return L"PerlScript came only with old 32-bit ActivePerl releases and may not be "
+               L"obtainable today";
+    if (member == &ScriptEngineMembers::myPlugPy)
+        return L"install a 32-bit Python with pywin32, then run "
+               L"\"python -m pywin32_postinstall -install\" as administrator";
     return L"";
 }
 
@@ -93,46 +92,47 @@ void checkEngines(DoctorReport& report, DoctorFacts& facts) {
     facts.startWithInstalledEngines = setting.startWithInstalledEngines;
     const Text line = describeEngineStartSetting(setting);
     report.ok(L"setting", L"missing engines", std::wstring(line.begin(), line.end()));
-    for (const ScriptFolder& folder : kScriptFolders) {
-        const wchar_t* progId = progIdOf(folder.slot);
-        std::wstring name = std::wstring(folder.language) + L" engine";
+    for (ScriptSlot slot = 0; slot < kLanguageCount; ++slot) {
+        const ScriptLanguage& language = languageOf(slot);
+        const std::wstring progId = progIdOf(slot);
+        std::wstring name = wide(language.name) + L" engine";
         auto id = classOfProgId(progId, KEY_WOW64_32KEY);
         ServerFile server = id ? serverOf(*id, KEY_WOW64_32KEY) : ServerFile{};
         if (id && server.registered && server.exists && server.thirtyTwoBit) {
             std::wstring detail =
                 std::wstring(progId) + L" = " + *id + L", " + server.path + L" (32-bit view)";
-            if (facts.wine && folder.slot >= ScriptSlot::PerlScript &&
-                standInEngineRegistered(folder.slot == ScriptSlot::PerlScript
-                                            ? StandInEngine::PerlScript
-                                            : StandInEngine::Python))
-                detail +=
-                    L"; the tool's stand-in: the " +
-                    std::wstring(folder.slot == ScriptSlot::PerlScript ? L"JScript" : L"VBScript") +
-                    L" engine";
+            const bool perl = language.member == &ScriptEngineMembers::myPlugPs;
+            const bool python = language.member == &ScriptEngineMembers::myPlugPy;
+            if (facts.wine && (perl || python) &&
+                standInEngineRegistered(perl ? StandInEngine::PerlScript : StandInEngine::Python))
+                detail += L"; the tool's stand-in: the " +
+                          nameOf(perl ? &ScriptEngineMembers::myPlugJs
+                                      : &ScriptEngineMembers::myPlugVbs) +
+                          L" engine";
             report.ok(L"engine", name, detail);
             continue;
         }
-        facts.missingEngines.push_back(folder.slot);
+        facts.missingEngines.push_back(slot);
         std::wstring detail =
-            !id ? std::wstring(L"the ProgID \"") + progId + L"\" is not registered (32-bit view)"
+            !id                  ? L"the ProgID \"" + progId + L"\" is not registered (32-bit view)"
             : !server.registered ? L"\"" + std::wstring(progId) + L"\" names the class " + *id +
                                        L", which has no server in the 32-bit view"
             : !server.exists ? L"its server file \"" + server.path + L"\" is missing"
                              : L"its server file \"" + server.path +
                                    L"\" is not 32-bit: the engine must be a 32-bit one";
-        size_t files = facts.pluginDir.empty() ? 0 : filesOf(facts.pluginDir, folder.slot).size();
+        size_t files = facts.pluginDir.empty() ? 0 : filesOf(facts.pluginDir, slot).size();
         if (setting.startWithInstalledEngines) {
             if (files == 0) {
                 report.ok(L"engine", name, detail + L"; left out, and no script needs it");
             } else {
                 report.warning(L"engine", name,
                                detail + L"; " + std::to_wstring(files) + L" file(s) in " +
-                                   folder.prefix + L" will not be loaded",
-                               std::wstring(howToGet(folder.slot)) + L", or remove those files");
+                                   wide(language.prefix) + L" will not be loaded",
+                               std::wstring(howToGet(slot)) + L", or remove those files");
             }
         } else {
             report.problem(L"engine", name, detail,
-                           std::wstring(howToGet(folder.slot)) +
+                           std::wstring(howToGet(slot)) +
                                L"; or let Tessarin start without it: set the DWORD "
                                L"StartWithInstalledEngines to 1 under "
                                L"HKEY_CURRENT_USER\\Software\\Tessarin (the setup offers this)",

@@ -241,9 +241,8 @@ class PluginChecks {
     }
 
     void checkOrder(const Language& language) {
-        const ScriptFolder& folder = folderOf(language.slot);
         std::wstring expected;
-        for (const ScriptFile& file : listFolder(environment_.dir(), folder)) {
+        for (const ScriptFile& file : listFolder(environment_.dir(), language.slot)) {
             if (file.name.rfind(L"order_", 0) == 0) {
                 expected = file.name;
                 break;
@@ -288,17 +287,19 @@ void checkPlugin(SelfTestReport& report, const PluginWrapper& wrap) {
     static const char* const kTags[] = {"vbs", "js", "perl", "py"};
     std::vector<Language> languages;
     std::vector<std::wstring> missing = missingEngines();
-    for (const ScriptFolder& folder : kScriptFolders) {
-        const int index = static_cast<int>(folder.slot);
+    for (ScriptSlot index = 0; index < kLanguageCount; ++index) {
+        const ScriptLanguage& row = languageOf(index);
         bool present = true;
-        for (const auto& progId : missing) present = present && progId != progIdOf(folder.slot);
+        for (const auto& progId : missing) present = present && progId != progIdOf(index);
         if (!present) continue;
-        std::wstring engine = engineLanguageOf(folder.slot);
-        bool full = folder.slot == ScriptSlot::VBScript || folder.slot == ScriptSlot::JScript;
-        languages.push_back({folder.slot, folder.language, engine, kTags[index], full});
-        std::wstring prefix = std::wstring(folder.prefix).substr(1);
-        std::wstring extension =
-            full ? (index == 0 ? L".vbs" : L".js") : (index == 2 ? L".pl" : L".py");
+        std::wstring engine = engineLanguageOf(index);
+        // Module languages load every file, so they take the order and compile checks too.
+        const bool full = row.modules;
+        languages.push_back({index, wide(row.name), engine, kTags[index], full});
+        std::wstring prefix = wide(row.prefix).substr(1);
+        // The listing pattern without its wildcards: "*.vbs*" gives ".vbs".
+        std::wstring extension = wide(row.pattern);
+        extension = extension.substr(1, extension.find(L'*', 1) - 1);
         environment.write(prefix + L"main" + extension, mainScript(engine, kTags[index]));
         if (!full) continue;
         environment.write(prefix + L"order_1" + extension,
