@@ -93,7 +93,10 @@ TEST_F(ToolTest, LoadTimeWarningsNameBackupsIgnoredFilesLetterCaseAndStrayRegist
     EXPECT_TRUE(anyHolds(warnings, L"parseCommand", L"ParseCommand"));
     EXPECT_TRUE(anyHolds(warnings, L"cased.js(3)", L"outside GetPublishInfo"));
     EXPECT_TRUE(anyHolds(warnings, L"\"a\"", L"published twice"));
-    EXPECT_EQ(warnings.size(), 6u);
+    // Neither copy has a ParseCommand, nor has any file after them.
+    EXPECT_TRUE(anyHolds(warnings, L"dice.vbs(2) publishes the command \"a\"", L"ParseCommand"));
+    EXPECT_TRUE(anyHolds(warnings, L"dice.vbs.bak(2) publishes", L"no script can answer"));
+    EXPECT_EQ(warnings.size(), 8u);
     // All of them before the first command.
     EXPECT_LT(tool.find("warning"), tool.find("call"));
     EXPECT_GT(tool.find("warning"), tool.find("publish"));
@@ -102,7 +105,7 @@ TEST_F(ToolTest, LoadTimeWarningsNameBackupsIgnoredFilesLetterCaseAndStrayRegist
     ToolProcess check;
     ASSERT_TRUE(check.start({L"--plugin-dir", dir(), L"--stand-in-engines", L"--check"}, false));
     EXPECT_EQ(check.finish(), 0);
-    EXPECT_EQ(warningsOf(check).size(), 5u) << check.transcript();
+    EXPECT_EQ(warningsOf(check).size(), 7u) << check.transcript();
 }
 
 TEST_F(ToolTest, AnEmptyFileAndOneInUtf8AreNamedAsSuch) {
@@ -124,7 +127,7 @@ TEST_F(ToolTest, AnEmptyFileAndOneInUtf8AreNamedAsSuch) {
 }
 
 TEST_F(ToolTest, ACleanDirectoryGivesNoWarnings) {
-    writeScript(L"vbscripts\\dice.vbs", kFine);
+    writeScript(L"vbscripts\\dice.vbs", std::string(kFine) + "Sub ParseCommand(c, a)\nEnd Sub\n");
     writeScript(L"jscripts\\tags.js",
                 "function GetPublishInfo() {\n  Helper.AddTag(\"(x)\", \"y\");\n}\n"
                 "function ParseTag(t) {\n}\n");
