@@ -203,7 +203,8 @@ TEST_F(ToolTest, WatchRunsTheSessionAgainWhenTheSessionFileChanges) {
                             L"--script", session.wstring()},
                            false));
     auto waiting = [](const Json& e) { return e["event"].text == L"waiting"; };
-    ASSERT_TRUE(tool.waitFor(waiting, 300)) << "the first run did not end:\n" << tool.transcript();
+    ASSERT_TRUE(tool.waitFor(waiting, 120)) << "the first run did not end within 120 s:\n"
+                                            << tool.transcript();
     // Longer than before, so the change shows in the size whatever the clock's grain.
     std::ofstream(session, std::ios::binary | std::ios::trunc)
         << "/hi Grace => Hi, Grace\n/hi Ada => Hi, Ada!\n";
@@ -211,8 +212,8 @@ TEST_F(ToolTest, WatchRunsTheSessionAgainWhenTheSessionFileChanges) {
         [&](const Json& e) {
             return e["event"].text == L"summary" && tool.all("summary").size() == 2;
         },
-        300);
-    ASSERT_TRUE(rerun) << "no second run within 300 s of the session file's change:\n"
+        150);
+    ASSERT_TRUE(rerun) << "no second run within 150 s of the session file's change:\n"
                        << tool.transcript();
     auto summaries = tool.all("summary");
     EXPECT_EQ(summaries[0]["passed"].number, 1);
