@@ -61,12 +61,6 @@ TEST_F(ToolTest, CheckPassesAClearDirectoryAndNamesAByteOrderMarkInTheMessage) {
     EXPECT_NE(problems[0]["message"].text.find(L"byte-order mark"), std::wstring::npos);
 }
 
-std::vector<std::wstring> warningsOf(const ToolProcess& tool) {
-    std::vector<std::wstring> out;
-    for (const auto& e : tool.all("warning")) out.push_back(e["message"].text);
-    return out;
-}
-
 bool anyHolds(const std::vector<std::wstring>& texts, const std::wstring& a,
               const std::wstring& b) {
     for (const auto& text : texts) {

@@ -10,12 +10,6 @@
 namespace tessarin::tooltest {
 namespace {
 
-std::vector<std::wstring> warningsOf(const ToolProcess& tool) {
-    std::vector<std::wstring> out;
-    for (const auto& e : tool.all("warning")) out.push_back(e["message"].text);
-    return out;
-}
-
 // The warnings that hold every part.
 std::vector<std::wstring> holding(const std::vector<std::wstring>& texts,
                                   std::initializer_list<std::wstring> parts) {
