@@ -10,10 +10,10 @@ ErrorDetails currentErrorOf(IDispatch* control) noexcept {
     try {
         ComPtr<IDispatch> error = errorObjectOf(control);
         Variant number, description, source;
-        callPlain(error.Get(), member::kNumber, DISPATCH_PROPERTYGET, nullptr, 0, number.get());
+        callPlain(error.Get(), member::kNumber, DISPATCH_PROPERTYGET, nullptr, 0, number.put());
         callPlain(error.Get(), member::kDescription, DISPATCH_PROPERTYGET, nullptr, 0,
-                  description.get());
-        callPlain(error.Get(), member::kSource, DISPATCH_PROPERTYGET, nullptr, 0, source.get());
+                  description.put());
+        callPlain(error.Get(), member::kSource, DISPATCH_PROPERTYGET, nullptr, 0, source.put());
         details.number = errorNumberOf(int32Of(number.ref()));
         details.description = textOf(description.ref());
         details.source = textOf(source.ref());
@@ -30,7 +30,7 @@ std::int32_t currentNumberOf(IDispatch* control) noexcept {
     try {
         ComPtr<IDispatch> error = errorObjectOf(control);
         Variant number;
-        callPlain(error.Get(), member::kNumber, DISPATCH_PROPERTYGET, nullptr, 0, number.get());
+        callPlain(error.Get(), member::kNumber, DISPATCH_PROPERTYGET, nullptr, 0, number.put());
         return errorNumberOf(int32Of(number.ref()));
     } catch (...) {
         return 0;
@@ -43,7 +43,7 @@ void clearLeftOver(EngineState& state, IDispatch* control) noexcept {
     try {
         ComPtr<IDispatch> error = errorObjectOf(control);
         Variant ignored;
-        callPlain(error.Get(), member::kClear, DISPATCH_METHOD, nullptr, 0, ignored.get());
+        callPlain(error.Get(), member::kClear, DISPATCH_METHOD, nullptr, 0, ignored.put());
     } catch (...) {
     }
 }
@@ -135,7 +135,7 @@ void callControl(const EngineStatePtr& state, IDispatch* target, DISPID id, WORD
 
 ComPtr<IDispatch> errorObjectOf(IDispatch* control) {
     Variant result;
-    callPlain(control, member::kError, DISPATCH_PROPERTYGET, nullptr, 0, result.get());
+    callPlain(control, member::kError, DISPATCH_PROPERTYGET, nullptr, 0, result.put());
     ComPtr<IDispatch> error = dispatchFrom(result.ref());
     if (!error) throw runtimeFailure(kErrObjectRequired);
     return error;

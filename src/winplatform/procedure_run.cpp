@@ -18,13 +18,10 @@ bool holds(BSTR string, const Text& text) {
            std::memcmp(string, text.data(), text.size() * sizeof(char16_t)) == 0;
 }
 
-// Makes *string hold the text, keeping it when it already does; the old string goes only once
-// the new one exists.
-void assignString(BSTR* string, const Text& text) {
-    if (holds(*string, text)) return;
-    Bstr fresh(text);
-    SysFreeString(*string);
-    *string = fresh.release();
+// Makes the string hold the text, keeping it when it already does; the old string goes only
+// once the new one exists.
+void assignString(Bstr& string, const Text& text) {
+    if (!holds(string.get(), text)) string = Bstr(text);
 }
 
 // One dimension, lower bound 0, possibly empty; every element refers to (or, by value, holds a
@@ -109,30 +106,25 @@ HRESULT invokeRun(EngineState& state, IDispatch* target, RunTexts& texts, const 
 
     beforeCall(state);
     Variant result;  // discarded
-    return invokeMember(target, member::kRun, DISPATCH_METHOD, args, 2, result.get(), &info);
+    return invokeMember(target, member::kRun, DISPATCH_METHOD, args, 2, result.put(), &info);
 }
 
 }  // namespace
 
-RunTexts::~RunTexts() {
-    SysFreeString(procedure_);
-    for (BSTR s : arguments_) SysFreeString(s);
-}
-
 void RunTexts::assign(const Text& procedure, const ScriptArguments& arguments) {
-    assignString(&procedure_, procedure);
-    if (arguments_.size() < arguments.size()) arguments_.resize(arguments.size(), nullptr);
+    assignString(procedure_, procedure);
+    if (arguments_.size() < arguments.size()) arguments_.resize(arguments.size());
     // Strings beyond this run's arguments stay for a later run with more.
     count_ = 0;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
-        assignString(&arguments_[i], arguments[i]);
+        assignString(arguments_[i], arguments[i]);
         count_ = i + 1;
     }
 }
 
 void RunTexts::copyBack(ScriptArguments& arguments) const {
     for (std::size_t i = 0; i < count_ && i < arguments.size(); ++i)
-        if (!holds(arguments_[i], arguments[i])) arguments[i] = textOf(arguments_[i]);
+        if (!holds(arguments_[i].get(), arguments[i])) arguments[i] = textOf(arguments_[i].get());
 }
 
 bool runScriptProcedure(const EngineStatePtr& engine, IDispatch* target, const Text& procedure,
@@ -166,7 +158,7 @@ bool runScriptProcedure(const EngineStatePtr& engine, IDispatch* target, const T
         // here: no memory.
         if (failure) {
             try {
-                failure->emplace(outOfMemory());
+                failure->emplace(failureOfCaught());
             } catch (...) {
             }
         }

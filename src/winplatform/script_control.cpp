@@ -69,7 +69,7 @@ class ControlEngine final : public ScriptEngine {
     ModuleCollectionPtr modules() override {
         if (modules_) return modules_;
         Variant result;
-        call(member::kModules, DISPATCH_PROPERTYGET, nullptr, 0, result.get());
+        call(member::kModules, DISPATCH_PROPERTYGET, nullptr, 0, result.put());
         ComPtr<IDispatch> collection = dispatchFrom(result.ref());
         if (!collection) throw runtimeFailure(kErrObjectRequired);
         modules_ = makeModuleCollection(state_, std::move(collection));
@@ -99,7 +99,7 @@ class ControlEngine final : public ScriptEngine {
   private:
     void call(DISPID id, WORD flags, VARIANT* args, UINT count, VARIANT* result = nullptr) {
         Variant ignored;
-        if (!result && !(flags & DISPATCH_PROPERTYPUT)) result = ignored.get();
+        if (!result && !(flags & DISPATCH_PROPERTYPUT)) result = ignored.put();
         callControl(state_, state_->control.Get(), id, flags, args, count, result);
     }
 

@@ -22,13 +22,13 @@ class ControlError final : public ScriptErrorObject {
     void clear() override {
         ComPtr<IDispatch> error = errorObjectOf(state_->control.Get());
         Variant ignored;
-        callPlain(error.Get(), member::kClear, DISPATCH_METHOD, nullptr, 0, ignored.get());
+        callPlain(error.Get(), member::kClear, DISPATCH_METHOD, nullptr, 0, ignored.put());
     }
 
   private:
     void read(DISPID id, Variant& value) {
         ComPtr<IDispatch> error = errorObjectOf(state_->control.Get());
-        callPlain(error.Get(), id, DISPATCH_PROPERTYGET, nullptr, 0, value.get());
+        callPlain(error.Get(), id, DISPATCH_PROPERTYGET, nullptr, 0, value.put());
     }
     Text readText(DISPID id) {
         Variant value;

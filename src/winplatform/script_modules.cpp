@@ -15,7 +15,7 @@ class ControlModule final : public ScriptModule {
     Text name() override {
         Variant result;
         callControl(state_, module_.Get(), member::kModuleName, DISPATCH_PROPERTYGET, nullptr, 0,
-                    result.get());
+                    result.put());
         return textOf(result.ref());
     }
 
@@ -26,7 +26,7 @@ class ControlModule final : public ScriptModule {
         V_BSTR(&arg) = value.get();
         Variant result;
         callControl(state_, module_.Get(), member::kAddCode, DISPATCH_METHOD, &arg, 1,
-                    result.get());
+                    result.put());
     }
 
     bool runProcedure(const Text& procedure, ScriptArguments& arguments,
@@ -49,7 +49,7 @@ class ControlModules final : public ModuleCollection {
     std::int32_t count() override {
         Variant result;
         callControl(state_, collection_.Get(), member::kCount, DISPATCH_PROPERTYGET, nullptr, 0,
-                    result.get());
+                    result.put());
         return int32Of(result.ref());
     }
 
@@ -59,7 +59,7 @@ class ControlModules final : public ModuleCollection {
         V_I4(&arg) = position;
         Variant result;
         callControl(state_, collection_.Get(), member::kItem,
-                    DISPATCH_PROPERTYGET | DISPATCH_METHOD, &arg, 1, result.get());
+                    DISPATCH_PROPERTYGET | DISPATCH_METHOD, &arg, 1, result.put());
         return moduleFrom(result.ref());
     }
 
@@ -76,7 +76,7 @@ class ControlModules final : public ModuleCollection {
         V_DISPATCH(&args[1]) = nullptr;
         Variant result;
         callControl(state_, collection_.Get(), member::kAdd, DISPATCH_METHOD, args, 2,
-                    result.get());
+                    result.put());
         return moduleFrom(result.ref());
     }
 
@@ -95,11 +95,11 @@ class ControlModules final : public ModuleCollection {
         const std::uint64_t changes = state_->moduleChanges;
         Variant result;
         callControl(state_, collection_.Get(), member::kNewEnum,
-                    DISPATCH_PROPERTYGET | DISPATCH_METHOD, nullptr, 0, result.get());
+                    DISPATCH_PROPERTYGET | DISPATCH_METHOD, nullptr, 0, result.put());
         ComPtr<IEnumVARIANT> walker;
         IUnknown* unknown = nullptr;
-        if (V_VT(result.get()) == VT_UNKNOWN) unknown = V_UNKNOWN(result.get());
-        if (V_VT(result.get()) == VT_DISPATCH) unknown = V_DISPATCH(result.get());
+        if (result.type() == VT_UNKNOWN) unknown = V_UNKNOWN(&result.ref());
+        if (result.type() == VT_DISPATCH) unknown = V_DISPATCH(&result.ref());
         if (!unknown || FAILED(unknown->QueryInterface(IID_PPV_ARGS(&walker))))
             throw runtimeFailure(kErrObjectRequired);
 
@@ -109,7 +109,7 @@ class ControlModules final : public ModuleCollection {
         for (;;) {
             Variant element;
             ULONG fetched = 0;
-            HRESULT hr = walker->Next(1, element.get(), &fetched);
+            HRESULT hr = walker->Next(1, element.put(), &fetched);
             if (FAILED(hr)) throw Failure(errorNumberOf(hr), automationErrorText(hr));
             if (hr != S_OK || fetched == 0) break;
             modules.push_back(knownOrNew(element.ref(), modules.size(), unchanged));
