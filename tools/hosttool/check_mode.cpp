@@ -10,18 +10,14 @@
 
 namespace tessarin::hostdriver {
 
-namespace {
-
-// "Microsoft VBScript compilation error: Expected ')' (0x800A03EE)", with the decoded number
-// standing in for an empty description, or the tool's reading of the file where it names the
-// block that is not closed; and a note on the file's encoding.
 std::wstring messageOf(const ScriptProblem& problem, const std::wstring& language,
                        const std::string& bytes) {
     DecodedNumber number = decodeErrorNumber(problem.number, problem.source, language);
     std::wstring head = problem.source.empty() ? language + L" error" : problem.source;
     std::wstring message;
     std::optional<std::wstring> hint;
-    if (problem.description.empty() && problem.compile && language == L"VBScript")
+    if (problem.description.empty() && problem.compile &&
+        language == nameOf(&ScriptEngineMembers::myPlugVbs))
         hint = unclosedBlock(ansiText(bytes), problem.line);
     if (!problem.description.empty()) {
         message = head + L": " + problem.description + L" (" + number.hex + L")";
@@ -39,8 +35,6 @@ std::wstring messageOf(const ScriptProblem& problem, const std::wstring& languag
     if (!note.empty()) message += L"; " + note;
     return message;
 }
-
-}  // namespace
 
 int runCheck(const std::wstring& pluginDir, Reporter& report) {
     std::vector<ScriptFile> files = listScriptFiles(pluginDir);

@@ -147,7 +147,10 @@ std::vector<std::wstring> procedureWarnings(const std::vector<ScriptFile>& files
     std::vector<Script> scripts;
     for (const ScriptFile& file : files) {
         if (!file.loaded) continue;
-        Script script{&file, ansiText(file.bytes), engineLanguageOf(file.slot) != L"VBScript", {}};
+        Script script{&file,
+                      ansiText(file.bytes),
+                      engineLanguageOf(file.slot) != nameOf(&ScriptEngineMembers::myPlugVbs),
+                      {}};
         script.declared = declaredProcedures(script.text, script.caseSensitive);
         scripts.push_back(std::move(script));
     }
