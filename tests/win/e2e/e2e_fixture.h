@@ -71,6 +71,24 @@ inline std::wstring environmentValue(const wchar_t* name) {
 //   the failing call has returned; the Windows-like control raises the event inside the call,
 //   and every report must come from it (checked for every test in that mode, see PluginTest).
 // - Wine's control gives a script error's number as the HRESULT 0x800Axxxx, Windows' as xxxx.
+// The type library's own dispatch of an object's dual interface, and that interface: what a
+// comparison of the object's Invoke with the type library's calls.
+inline void typeLibraryDispatchOf(IDispatch* object, Microsoft::WRL::ComPtr<ITypeInfo>& info,
+                                  Microsoft::WRL::ComPtr<IUnknown>& vtable) {
+    Microsoft::WRL::ComPtr<ITypeInfo> dispatchInfo;
+    ASSERT_EQ(object->GetTypeInfo(0, LOCALE_USER_DEFAULT, &dispatchInfo), S_OK);
+    HREFTYPE reference = 0;
+    ASSERT_EQ(dispatchInfo->GetRefTypeOfImplType(-1, &reference), S_OK);
+    ASSERT_EQ(dispatchInfo->GetRefTypeInfo(reference, &info), S_OK);
+    TYPEATTR* attributes = nullptr;
+    ASSERT_EQ(info->GetTypeAttr(&attributes), S_OK);
+    const IID iid = attributes->guid;
+    info->ReleaseTypeAttr(attributes);
+    ASSERT_EQ(
+        object->QueryInterface(iid, reinterpret_cast<void**>(vtable.ReleaseAndGetAddressOf())),
+        S_OK);
+}
+
 inline bool windowsLikeControl() {
     return windowslike::installed();
 }

@@ -132,18 +132,8 @@ class ScriptObjectsInvokeTest : public PluginTest {
         ASSERT_EQ(collector_->taken.size(), 3u) << "the script did not run";
         for (int i = 0; i < 3; ++i) {
             objects_[i] = collector_->taken[i];
-            ComPtr<ITypeInfo> dispatchInfo;
-            ASSERT_EQ(objects_[i]->GetTypeInfo(0, LOCALE_USER_DEFAULT, &dispatchInfo), S_OK);
-            HREFTYPE vtable = 0;
-            ASSERT_EQ(dispatchInfo->GetRefTypeOfImplType(-1, &vtable), S_OK);
-            ASSERT_EQ(dispatchInfo->GetRefTypeInfo(vtable, &typeInfos_[i]), S_OK);
-            TYPEATTR* attributes = nullptr;
-            ASSERT_EQ(typeInfos_[i]->GetTypeAttr(&attributes), S_OK);
-            const IID iid = attributes->guid;
-            typeInfos_[i]->ReleaseTypeAttr(attributes);
-            ASSERT_EQ(objects_[i]->QueryInterface(
-                          iid, reinterpret_cast<void**>(interfaces_[i].ReleaseAndGetAddressOf())),
-                      S_OK);
+            typeLibraryDispatchOf(objects_[i].Get(), typeInfos_[i], interfaces_[i]);
+            ASSERT_FALSE(HasFatalFailure());
         }
         ASSERT_EQ(objects_[0]->QueryInterface(IID__Helper, &helper_), S_OK);
         ASSERT_EQ(objects_[1]->QueryInterface(IID__CommandTagCls, &commandInfo_), S_OK);
