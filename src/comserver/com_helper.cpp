@@ -142,6 +142,12 @@ bool ComHelper::invokeDeclared(DISPID member, REFIID iid, WORD flags, DISPPARAMS
     return true;
 }
 
+HRESULT ComHelper::GetIDsOfNames(REFIID iid, LPOLESTR* names, UINT count, LCID locale,
+                                 DISPID* found) {
+    if (knownName(ids::helper::kMembers, iid, names, count, found)) return S_OK;
+    return AutomationObject<_Helper>::GetIDsOfNames(iid, names, count, locale, found);
+}
+
 HRESULT ComHelper::Invoke(DISPID member, REFIID iid, LCID locale, WORD flags, DISPPARAMS* params,
                           VARIANT* result, EXCEPINFO* exception, UINT* argError) {
     if (HRESULT bad = checkDispatchRecord(params); FAILED(bad)) return bad;

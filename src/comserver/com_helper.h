@@ -26,6 +26,10 @@ class ComHelper final : public AutomationObject<_Helper>,
     HRESULT STDMETHODCALLTYPE Invoke(DISPID member, REFIID iid, LCID locale, WORD flags,
                                      DISPPARAMS* params, VARIANT* result, EXCEPINFO* exception,
                                      UINT* argError) override;
+    // A member's own name is found without the type library (scripts look a name up on every
+    // call).
+    HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID iid, LPOLESTR* names, UINT count, LCID locale,
+                                            DISPID* ids) override;
 
     HRESULT STDMETHODCALLTYPE get_publishing(VARIANT_BOOL* value) override;
     HRESULT STDMETHODCALLTYPE put_publishing(VARIANT_BOOL value) override;

@@ -17,7 +17,8 @@ namespace tessarin::com {
 // get, or a put of a string, goes straight to its method. A script that assigns a Boolean gets
 // the text a script author expects, "True" or "False", where the standard conversion would store
 // "-1" or "0"; so `CommandInfo.complete = True` claims a call. Everything else converts as usual.
-template <class Interface, HRESULT (STDMETHODCALLTYPE Interface::*GetFirst)(BSTR*),
+template <class Interface, const ids::Member (&Members)[2],
+          HRESULT (STDMETHODCALLTYPE Interface::*GetFirst)(BSTR*),
           HRESULT (STDMETHODCALLTYPE Interface::*PutFirst)(BSTR),
           HRESULT (STDMETHODCALLTYPE Interface::*GetSecond)(BSTR*),
           HRESULT (STDMETHODCALLTYPE Interface::*PutSecond)(BSTR)>
@@ -59,14 +60,23 @@ class ReplyObject : public AutomationObject<Interface> {
                                                    exception, argError);
     }
 
+    // A member's own name is found without the type library (scripts look a name up on every
+    // call).
+    HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID iid, LPOLESTR* names, UINT count, LCID locale,
+                                            DISPID* ids) override {
+        if (knownName(Members, iid, names, count, ids)) return S_OK;
+        return AutomationObject<Interface>::GetIDsOfNames(iid, names, count, locale, ids);
+    }
+
   private:
     static constexpr DISPID kFirst = 0x40030000;
     static constexpr DISPID kSecond = 0x40030001;
 };
 
 class ComCommandInfo final
-    : public ReplyObject<_CommandTagCls, &_CommandTagCls::get_sResult, &_CommandTagCls::put_sResult,
-                         &_CommandTagCls::get_complete, &_CommandTagCls::put_complete>,
+    : public ReplyObject<_CommandTagCls, ids::commandTag::kMembers, &_CommandTagCls::get_sResult,
+                         &_CommandTagCls::put_sResult, &_CommandTagCls::get_complete,
+                         &_CommandTagCls::put_complete>,
       public tessarin::CommandTagCls,
       public win::DispatchSource {
   public:
@@ -79,8 +89,9 @@ class ComCommandInfo final
 };
 
 class ComRNotify final
-    : public ReplyObject<_rNotifyCls, &_rNotifyCls::get_sTextToSend, &_rNotifyCls::put_sTextToSend,
-                         &_rNotifyCls::get_complete, &_rNotifyCls::put_complete>,
+    : public ReplyObject<_rNotifyCls, ids::rNotify::kMembers, &_rNotifyCls::get_sTextToSend,
+                         &_rNotifyCls::put_sTextToSend, &_rNotifyCls::get_complete,
+                         &_rNotifyCls::put_complete>,
       public tessarin::rNotifyCls,
       public win::DispatchSource {
   public:

@@ -77,4 +77,35 @@ void setResult(VARIANT* result, BSTR value, HRESULT called) noexcept {
     VariantClear(&left);
 }
 
+namespace {
+
+wchar_t lowerAscii(wchar_t c) {
+    return c >= L'A' && c <= L'Z' ? static_cast<wchar_t>(c - L'A' + L'a') : c;
+}
+
+bool plainAscii(wchar_t c) {
+    return (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z') || (c >= L'0' && c <= L'9') ||
+           c == L'_';
+}
+
+bool sameName(const wchar_t* asked, const wchar_t* member) {
+    for (; *asked && *member; ++asked, ++member)
+        if (!plainAscii(*asked) || lowerAscii(*asked) != lowerAscii(*member)) return false;
+    return *asked == 0 && *member == 0;
+}
+
+}  // namespace
+
+bool knownName(const ids::Member* members, std::size_t count, REFIID iid, LPOLESTR* names,
+               UINT nameCount, DISPID* id) noexcept {
+    if (iid != IID_NULL || nameCount != 1 || !names || !names[0] || !id) return false;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (sameName(names[0], members[i].name)) {
+            *id = members[i].id;
+            return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace tessarin::com

@@ -6,7 +6,10 @@
 #include <windows.h>
 #include <oaidl.h>
 
+#include <cstddef>
 #include <initializer_list>
+
+#include "wincom/com_ids.h"
 
 namespace tessarin::com {
 
@@ -46,5 +49,17 @@ class DeclaredCall {
 void setResult(VARIANT* result, VARIANT_BOOL value) noexcept;
 void setResult(VARIANT* result, LONG value) noexcept;
 void setResult(VARIANT* result, BSTR value, HRESULT called) noexcept;
+
+// The lookup of one name the member table holds, spelt in plain ASCII letters, digits and
+// underscores in any letter case: the type library would give the same id, as its comparison
+// ignores only the letter case for such names. Anything else (other names, several names, other
+// characters) is left to the type library: false.
+bool knownName(const ids::Member* members, std::size_t count, REFIID iid, LPOLESTR* names,
+               UINT nameCount, DISPID* id) noexcept;
+template <std::size_t N>
+bool knownName(const ids::Member (&members)[N], REFIID iid, LPOLESTR* names, UINT nameCount,
+               DISPID* id) noexcept {
+    return knownName(members, N, iid, names, nameCount, id);
+}
 
 }  // namespace tessarin::com

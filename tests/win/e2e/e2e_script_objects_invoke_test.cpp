@@ -6,7 +6,9 @@
 // missing and surplus arguments, and the method-or-get flags.
 #include <gtest/gtest.h>
 
+#include <cwctype>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -359,6 +361,64 @@ TEST_F(ScriptObjectsInvokeTest, EveryShapeGivesWhatTheTypeLibraryGives) {
     EXPECT_EQ(added.hr, S_OK);
     EXPECT_NE(added.state.find(L"counts 2/1"), std::wstring::npos) << added;
     EXPECT_NE(added.state.find(L"[/c] [help]"), std::wstring::npos) << added;
+}
+
+}  // namespace
+}  // namespace tessarin::e2e
+
+namespace tessarin::e2e {
+namespace {
+
+// Names are looked up without the type library where they are a member's own in plain ASCII;
+// every lookup gives what the type library gives: the ids, and the result.
+TEST_F(ScriptObjectsInvokeTest, EveryNameLookupGivesWhatTheTypeLibraryGives) {
+    const auto lookups = [](const ids::Member* members, std::size_t count) {
+        std::vector<std::vector<std::wstring>> out;
+        for (std::size_t i = 0; i < count; ++i) {
+            std::wstring name = members[i].name, lower, upper;
+            for (wchar_t c : name) {
+                lower += static_cast<wchar_t>(towlower(c));
+                upper += static_cast<wchar_t>(towupper(c));
+            }
+            out.push_back({name});
+            out.push_back({lower});
+            out.push_back({upper});
+            out.push_back({name + L"x"});
+            out.push_back({name.substr(0, name.size() - 1)});
+        }
+        out.push_back({L""});
+        out.push_back({L"Unknown"});
+        out.push_back({L"AddCommand", L"commandHelp"});
+        out.push_back({L"AddCommand", L"nothing"});
+        out.push_back({L"\u0130sCCMeStart"});
+        out.push_back({L"compl\u00E9te"});
+        out.push_back({L"s\u00ADResult"});
+        return out;
+    };
+    const struct {
+        int object;
+        const ids::Member* members;
+        std::size_t count;
+    } objects[] = {
+        {0, ids::helper::kMembers, std::size(ids::helper::kMembers)},
+        {1, ids::commandTag::kMembers, std::size(ids::commandTag::kMembers)},
+        {2, ids::rNotify::kMembers, std::size(ids::rNotify::kMembers)},
+    };
+    for (const auto& o : objects) {
+        for (const auto& names : lookups(o.members, o.count)) {
+            std::vector<LPOLESTR> pointers;
+            for (const auto& n : names) pointers.push_back(const_cast<LPOLESTR>(n.c_str()));
+            const UINT count = static_cast<UINT>(pointers.size());
+            std::vector<DISPID> direct(count, 12345), standard(count, 12345);
+            const HRESULT directHr = objects_[o.object]->GetIDsOfNames(
+                IID_NULL, pointers.data(), count, LOCALE_USER_DEFAULT, direct.data());
+            const HRESULT standardHr =
+                typeInfos_[o.object]->GetIDsOfNames(pointers.data(), count, standard.data());
+            const std::string label(names[0].begin(), names[0].end());
+            EXPECT_EQ(directHr, standardHr) << label;
+            EXPECT_EQ(direct, standard) << label;
+        }
+    }
 }
 
 }  // namespace
