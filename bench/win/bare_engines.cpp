@@ -36,7 +36,7 @@ HRESULT callWithText(IDispatch* target, DISPID member, WORD flags, const wchar_t
     V_BSTR(&arg) = value.get();
     Variant result;
     return invokeReversed(target, member, flags, &arg, 1,
-                          flags & DISPATCH_PROPERTYPUT ? nullptr : result.get());
+                          flags & DISPATCH_PROPERTYPUT ? nullptr : result.put());
 }
 
 HRESULT addObject(IDispatch* control, const wchar_t* name, IDispatch* object) {
@@ -49,12 +49,12 @@ HRESULT addObject(IDispatch* control, const wchar_t* name, IDispatch* object) {
     V_VT(&args[2]) = VT_BSTR;
     V_BSTR(&args[2]) = text.get();
     Variant result;
-    return invokeReversed(control, win::member::kAddObject, DISPATCH_METHOD, args, 3, result.get());
+    return invokeReversed(control, win::member::kAddObject, DISPATCH_METHOD, args, 3, result.put());
 }
 
 ComPtr<IDispatch> modulesOf(IDispatch* control, HRESULT* hr) {
     Variant result;
-    *hr = getMember(control, win::member::kModules, result.get());
+    *hr = getMember(control, win::member::kModules, result.put());
     ComPtr<IDispatch> modules = dispatchOf(result.ref());
     if (SUCCEEDED(*hr) && !modules) *hr = E_NOINTERFACE;
     return modules;
@@ -106,7 +106,7 @@ HRESULT addCode(IDispatch* target, BSTR code) {
     V_VT(&arg) = VT_BSTR;
     V_BSTR(&arg) = code;
     Variant result;
-    return invokeReversed(target, win::member::kAddCode, DISPATCH_METHOD, &arg, 1, result.get());
+    return invokeReversed(target, win::member::kAddCode, DISPATCH_METHOD, &arg, 1, result.put());
 }
 
 }  // namespace
@@ -147,13 +147,11 @@ void BareEngines::readDirectory() {
 }
 
 BareEngines::BareEngines(const EngineObjects& objects)
-    : objects_(objects), procedure_(SysAllocString(L"ParseCommand")), empty_(SysAllocString(L"")) {}
+    : objects_(objects), procedure_(L"ParseCommand"), empty_(L"") {}
 
 BareEngines::~BareEngines() {
     if (heldKey_) RegCloseKey(heldKey_);
     for (ComPtr<IDispatch>& control : controls_) control.Reset();
-    SysFreeString(procedure_);
-    SysFreeString(empty_);
 }
 
 HRESULT BareEngines::initialize(const std::wstring& pluginDir) {
@@ -184,7 +182,7 @@ HRESULT BareEngines::prepare(int slot) {
     if (SUCCEEDED(hr)) {
         Variant ignored;
         hr = invokeReversed(control, win::member::kReset, DISPATCH_METHOD, nullptr, 0,
-                            ignored.get());
+                            ignored.put());
     }
     if (SUCCEEDED(hr)) hr = putBool(control, win::member::kAllowUI, true);
     if (SUCCEEDED(hr)) hr = addObject(control, L"MSN", objects_.messenger.Get());
@@ -219,14 +217,14 @@ HRESULT BareEngines::loadModules(int slot, const std::wstring& dir, const wchar_
         V_BSTR(&args[1]) = moduleName.get();
         Variant added;
         hr =
-            invokeReversed(modules.Get(), win::member::kAdd, DISPATCH_METHOD, args, 2, added.get());
+            invokeReversed(modules.Get(), win::member::kAdd, DISPATCH_METHOD, args, 2, added.put());
         VARIANT position;
         V_VT(&position) = VT_I4;
         V_I4(&position) = count + 1;
         Variant item;
         if (SUCCEEDED(hr))
             hr = invokeReversed(modules.Get(), win::member::kItem,
-                                DISPATCH_PROPERTYGET | DISPATCH_METHOD, &position, 1, item.get());
+                                DISPATCH_PROPERTYGET | DISPATCH_METHOD, &position, 1, item.put());
         ComPtr<IDispatch> module = dispatchOf(item.ref());
         if (SUCCEEDED(hr)) hr = module ? addCode(module.Get(), code) : E_NOINTERFACE;
         SysFreeString(code);
@@ -250,8 +248,8 @@ HRESULT BareEngines::loadFirstOnly(int slot, const std::wstring& dir, const wcha
 
 void BareEngines::emptyReply() {
     if (replyAccess_ == ReplyAccess::LateBound) {
-        putText(objects_.commandInfo.Get(), objects_.complete, empty_);
-        putText(objects_.commandInfo.Get(), objects_.answer, empty_);
+        putText(objects_.commandInfo.Get(), objects_.complete, empty_.get());
+        putText(objects_.commandInfo.Get(), objects_.answer, empty_.get());
         return;
     }
     // A member that already holds the empty text stays as it is, as an emptied string does.
@@ -268,14 +266,14 @@ bool BareEngines::claimed() {
     Variant complete;
     const VARIANT* v = objects_.commandInfo->slot(objects_.complete);
     if (replyAccess_ == ReplyAccess::LateBound) {
-        getMember(objects_.commandInfo.Get(), objects_.complete, complete.get());
-        v = complete.get();
+        getMember(objects_.commandInfo.Get(), objects_.complete, complete.put());
+        v = &complete.ref();
     }
     if (!v || V_VT(v) != VT_BSTR || SysStringLen(V_BSTR(v)) != 4) return false;
     return CompareStringOrdinal(V_BSTR(v), 4, L"true", 4, TRUE) == CSTR_EQUAL;
 }
 
-bool BareEngines::offer(IDispatch* target, bool byValue, BSTR* texts) {
+bool BareEngines::offer(IDispatch* target, bool byValue, com::Bstr* texts) {
     emptyReply();
 
     SAFEARRAYBOUND bound{2, 0};
@@ -286,10 +284,11 @@ bool BareEngines::offer(IDispatch* target, bool byValue, BSTR* texts) {
             for (int i = 0; i < 2; ++i) {
                 if (byValue) {
                     V_VT(&elements[i]) = VT_BSTR;
-                    V_BSTR(&elements[i]) = SysAllocStringLen(texts[i], SysStringLen(texts[i]));
+                    V_BSTR(&elements[i]) =
+                        SysAllocStringLen(texts[i].get(), SysStringLen(texts[i].get()));
                 } else {
                     V_VT(&elements[i]) = VT_BYREF | VT_BSTR;
-                    V_BSTRREF(&elements[i]) = &texts[i];
+                    V_BSTRREF(&elements[i]) = texts[i].addressof();
                 }
             }
             SafeArrayUnaccessData(array);
@@ -298,9 +297,9 @@ bool BareEngines::offer(IDispatch* target, bool byValue, BSTR* texts) {
         V_VT(&args[0]) = VT_BYREF | VT_ARRAY | VT_VARIANT;
         V_ARRAYREF(&args[0]) = &array;
         V_VT(&args[1]) = VT_BSTR;
-        V_BSTR(&args[1]) = procedure_;
+        V_BSTR(&args[1]) = procedure_.get();
         Variant ignored;
-        invokeReversed(target, win::member::kRun, DISPATCH_METHOD, args, 2, ignored.get());
+        invokeReversed(target, win::member::kRun, DISPATCH_METHOD, args, 2, ignored.put());
         SafeArrayDestroy(array);
     }
     return claimed();
@@ -308,8 +307,8 @@ bool BareEngines::offer(IDispatch* target, bool byValue, BSTR* texts) {
 
 bool BareEngines::parseCommand(BSTR command, BSTR argument, std::wstring& answer) {
     // The pass works on private copies of the host's texts.
-    BSTR texts[2] = {SysAllocStringLen(command, SysStringLen(command)),
-                     SysAllocStringLen(argument, SysStringLen(argument))};
+    com::Bstr texts[2] = {com::Bstr(std::wstring_view(command, SysStringLen(command))),
+                          com::Bstr(std::wstring_view(argument, SysStringLen(argument)))};
     bool claimed = false;
     for (int slot = 0; slot < 2 && !claimed && modulesKept_; ++slot)
         for (const ComPtr<IDispatch>& module : keptModules_[slot]) {
@@ -322,16 +321,15 @@ bool BareEngines::parseCommand(BSTR command, BSTR argument, std::wstring& answer
         Variant walker;
         if (SUCCEEDED(hr))
             hr = invokeReversed(modules.Get(), DISPID_NEWENUM,
-                                DISPATCH_PROPERTYGET | DISPATCH_METHOD, nullptr, 0, walker.get());
+                                DISPATCH_PROPERTYGET | DISPATCH_METHOD, nullptr, 0, walker.put());
         ComPtr<IEnumVARIANT> each;
-        if (SUCCEEDED(hr) &&
-            (V_VT(walker.get()) == VT_UNKNOWN || V_VT(walker.get()) == VT_DISPATCH) &&
-            V_UNKNOWN(walker.get()))
-            V_UNKNOWN(walker.get())->QueryInterface(IID_PPV_ARGS(&each));
+        if (SUCCEEDED(hr) && (walker.type() == VT_UNKNOWN || walker.type() == VT_DISPATCH) &&
+            V_UNKNOWN(&walker.ref()))
+            V_UNKNOWN(&walker.ref())->QueryInterface(IID_PPV_ARGS(&each));
         while (each && !claimed) {
             Variant element;
             ULONG fetched = 0;
-            if (each->Next(1, element.get(), &fetched) != S_OK || fetched == 0) break;
+            if (each->Next(1, element.put(), &fetched) != S_OK || fetched == 0) break;
             ComPtr<IDispatch> module = dispatchOf(element.ref());
             if (module && keepModuleList_) keptModules_[slot].push_back(module);
             if (module) claimed = offer(module.Get(), kSlots[slot].argumentsByValue, texts);
@@ -347,13 +345,11 @@ bool BareEngines::parseCommand(BSTR command, BSTR argument, std::wstring& answer
     Variant result;
     const VARIANT* v = objects_.commandInfo->slot(objects_.answer);
     if (replyAccess_ == ReplyAccess::LateBound) {
-        getMember(objects_.commandInfo.Get(), objects_.answer, result.get());
-        v = result.get();
+        getMember(objects_.commandInfo.Get(), objects_.answer, result.put());
+        v = &result.ref();
     }
     answer = v && V_VT(v) == VT_BSTR && V_BSTR(v) ? std::wstring(V_BSTR(v), SysStringLen(V_BSTR(v)))
                                                   : std::wstring();
-    SysFreeString(texts[0]);
-    SysFreeString(texts[1]);
     return claimed;
 }
 

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "wincom/com_owners.h"
 #include "win/bench_objects.h"
 
 namespace tessarin::bench {
@@ -76,7 +77,7 @@ class BareEngines {
                           const wchar_t* prefix);
     // Empties the reply, runs the procedure in the target with a fresh argument array, and
     // reads the claim.
-    bool offer(IDispatch* target, bool byValue, BSTR* texts);
+    bool offer(IDispatch* target, bool byValue, com::Bstr* texts);
     void emptyReply();
     bool claimed();
     // The read of PluginDir before a listing or a path, as directoryReads_ says.
@@ -84,8 +85,8 @@ class BareEngines {
 
     const EngineObjects& objects_;
     Microsoft::WRL::ComPtr<IDispatch> controls_[4];
-    BSTR procedure_ = nullptr;
-    BSTR empty_ = nullptr;
+    com::Bstr procedure_;
+    com::Bstr empty_;
     DirectoryReads directoryReads_ = DirectoryReads::HeldKey;
     ReplyAccess replyAccess_ = ReplyAccess::PlainMemory;
     HKEY heldKey_ = nullptr;  // open only inside initialize

@@ -2,14 +2,15 @@
 
 #include <oleauto.h>
 
+#include "wincom/com_owners.h"
+
 namespace tessarin::bench {
 
 using Microsoft::WRL::ComPtr;
 
 ComPtr<PropertyBag> PropertyBag::create(const std::vector<std::wstring>& members,
                                         const IID* extra) {
-    ComPtr<PropertyBag> bag;
-    bag.Attach(new PropertyBag());
+    ComPtr<PropertyBag> bag = com::adopt(new PropertyBag());
     if (extra) bag->extra_ = *extra;
     for (const std::wstring& name : members) {
         Member member{name, {}};

@@ -1,5 +1,7 @@
 #include "win/late_bound.h"
 
+#include "wincom/com_owners.h"
+
 namespace tessarin::bench {
 
 namespace {
@@ -25,9 +27,7 @@ HRESULT invokeReversed(IDispatch* target, DISPID member, WORD flags, VARIANT* re
                                 &info, &badArgument);
     if (hr == DISP_E_EXCEPTION) {
         if (info.pfnDeferredFillIn) info.pfnDeferredFillIn(&info);
-        SysFreeString(info.bstrSource);
-        SysFreeString(info.bstrDescription);
-        SysFreeString(info.bstrHelpFile);
+        com::clearExcepInfo(info);
     }
     return hr;
 }

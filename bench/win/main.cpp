@@ -65,14 +65,6 @@ Options parse(int argc, wchar_t** argv) {
     return options;
 }
 
-// A BSTR for the length of the program.
-struct Text {
-    BSTR value;
-    explicit Text(const std::wstring& text)
-        : value(SysAllocStringLen(text.data(), static_cast<UINT>(text.size()))) {}
-    ~Text() { SysFreeString(value); }
-};
-
 // One bare side of a comparison; the first of a case is the one its ratio is taken against.
 struct Bare {
     std::wstring label;
@@ -139,11 +131,12 @@ int fail(const wchar_t* what, const std::wstring& detail = L"") {
 
 // The plug-in and the bare side built over one folder, then checked to give the same answers.
 bool setUp(Case& c, const EngineObjects& objects, IDispatch* messenger, IDispatch* window,
-           const Text& command, const Text& argument, const std::wstring& baselineDll) {
+           const tessarin::com::Bstr& command, const tessarin::com::Bstr& argument,
+           const std::wstring& baselineDll) {
     if (!writeTree(c.folder, c.shape)) return fail(L"cannot write ", c.folder), false;
     if (hd::setPluginDir(c.folder) != ERROR_SUCCESS) return fail(L"cannot set PluginDir"), false;
     c.plugin = std::make_unique<PluginSide>();
-    if (FAILED(c.plugin->create())) return fail(L"cannot create Tessarin.clsPlugs"), false;
+    if (FAILED(c.plugin->create())) return fail(L"cannot create ", hd::kPluginProgId), false;
     if (!c.plugin->initialize(messenger)) return fail(L"Initialize failed for ", c.label), false;
     if (!baselineDll.empty()) {
         c.baseline = std::make_unique<PluginSide>();
@@ -162,20 +155,20 @@ bool setUp(Case& c, const EngineObjects& objects, IDispatch* messenger, IDispatc
     // command passes every module unclaimed.
     const wchar_t* language = c.shape.vbscripts ? L"vbs" : L"js";
     const int last = c.shape.vbscripts ? c.shape.vbscripts : c.shape.jscripts;
-    Text claim(claimCommand(language, last));
+    const tessarin::com::Bstr claim(claimCommand(language, last));
     const std::wstring expected = claimAnswer(language, last, L"some text");
     std::wstring pluginAnswer, bareAnswer;
-    if (!c.plugin->parseCommand(claim.value, argument.value, window, &pluginAnswer) ||
+    if (!c.plugin->parseCommand(claim.get(), argument.get(), window, &pluginAnswer) ||
         pluginAnswer != expected)
         return fail(L"the plug-in missed the claim: ", pluginAnswer), false;
-    if (c.plugin->parseCommand(command.value, argument.value, window, &pluginAnswer) ||
+    if (c.plugin->parseCommand(command.get(), argument.get(), window, &pluginAnswer) ||
         !pluginAnswer.empty())
         return fail(L"the plug-in claimed an ordinary command"), false;
     for (Bare& bare : c.bares) {
-        if (!bare.engines->parseCommand(claim.value, argument.value, bareAnswer) ||
+        if (!bare.engines->parseCommand(claim.get(), argument.get(), bareAnswer) ||
             bareAnswer != expected)
             return fail(L"the bare pass missed the claim: ", bareAnswer), false;
-        if (bare.engines->parseCommand(command.value, argument.value, bareAnswer) ||
+        if (bare.engines->parseCommand(command.get(), argument.get(), bareAnswer) ||
             !bareAnswer.empty())
             return fail(L"the bare pass claimed an ordinary command"), false;
     }
@@ -256,8 +249,8 @@ int wmain(int argc, wchar_t** argv) {
         cases.push_back(std::move(c));
     }
 
-    Text command(L"/bench");
-    Text argument(L"some text");
+    const tessarin::com::Bstr command(L"/bench");
+    const tessarin::com::Bstr argument(L"some text");
     for (Case& c : cases)
         if (!setUp(c, objects, messenger.Get(), window.Get(), command, argument,
                    options.baselineDll))
@@ -266,14 +259,14 @@ int wmain(int argc, wchar_t** argv) {
     // One operation of each side; the Initialize case's folder is the last PluginDir set.
     auto pluginOp = [&](Case& c, PluginSide& side) {
         if (c.dispatch)
-            side.parseCommand(command.value, argument.value, window.Get(), nullptr);
+            side.parseCommand(command.get(), argument.get(), window.Get(), nullptr);
         else
             side.initialize(messenger.Get());
     };
     std::wstring ignored;
     auto bareOp = [&](Case& c, Bare& bare) {
         if (c.dispatch)
-            bare.engines->parseCommand(command.value, argument.value, ignored);
+            bare.engines->parseCommand(command.get(), argument.get(), ignored);
         else
             bare.engines->initialize(c.folder);
     };

@@ -3,6 +3,7 @@
 #include <oleauto.h>
 
 #include "win/late_bound.h"
+#include "wincom/com_ids.h"
 
 namespace tessarin::bench {
 
@@ -23,13 +24,11 @@ bool isTrue(const VARIANT& value) {
 
 PluginSide::~PluginSide() {
     object_.Reset();
-    SysFreeString(email_);
-    SysFreeString(result_);
 }
 
 HRESULT PluginSide::create(const std::wstring& dll) {
     CLSID clsid{};
-    HRESULT hr = CLSIDFromProgID(L"Tessarin.clsPlugs", &clsid);
+    HRESULT hr = CLSIDFromProgID(ids::kPluginProgId, &clsid);
     if (SUCCEEDED(hr) && dll.empty())
         hr = CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&object_));
     if (SUCCEEDED(hr) && !dll.empty()) {
@@ -46,7 +45,7 @@ HRESULT PluginSide::create(const std::wstring& dll) {
     if (SUCCEEDED(hr)) hr = lookUp(object_.Get(), L"Initialize", &initialize_);
     if (SUCCEEDED(hr)) hr = lookUp(object_.Get(), L"ParseCommand", &parseCommand_);
     if (SUCCEEDED(hr)) hr = lookUp(object_.Get(), L"Uninitialize", &uninitialize_);
-    if (!email_) email_ = SysAllocString(L"bench@example.com");
+    if (!email_.get()) email_ = com::Bstr(L"bench@example.com");
     return hr;
 }
 
@@ -55,7 +54,7 @@ bool PluginSide::initialize(IDispatch* messenger) {
     V_VT(&args[0]) = VT_DISPATCH;
     V_DISPATCH(&args[0]) = messenger;
     V_VT(&args[1]) = VT_BSTR;
-    V_BSTR(&args[1]) = email_;
+    V_BSTR(&args[1]) = email_.get();
     V_VT(&args[2]) = VT_I4;
     V_I4(&args[2]) = 3;
     VARIANT result;
@@ -88,9 +87,9 @@ bool PluginSide::parseCommand(BSTR command, BSTR argument, IDispatch* window,
                               std::wstring* answer) {
     VARIANT out;
     V_VT(&out) = VT_BYREF | VT_BSTR;
-    V_BSTRREF(&out) = &result_;
+    V_BSTRREF(&out) = result_.addressof();
     const bool claimed = callParseCommand(command, argument, window, out);
-    if (answer) answer->assign(result_ ? result_ : L"", result_ ? SysStringLen(result_) : 0);
+    if (answer) *answer = result_.text();
     return claimed;
 }
 

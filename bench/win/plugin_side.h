@@ -8,6 +8,8 @@
 
 #include <string>
 
+#include "wincom/com_owners.h"
+
 namespace tessarin::bench {
 
 class PluginSide {
@@ -39,8 +41,8 @@ class PluginSide {
     DISPID initialize_ = DISPID_UNKNOWN;
     DISPID parseCommand_ = DISPID_UNKNOWN;
     DISPID uninitialize_ = DISPID_UNKNOWN;
-    BSTR email_ = nullptr;
-    BSTR result_ = nullptr;
+    com::Bstr email_;
+    com::Bstr result_;
 };
 
 }  // namespace tessarin::bench

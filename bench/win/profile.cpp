@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "hostdriver/host_registry.h"
+#include "wincom/com_owners.h"
 #include "hostdriver/stand_in_objects.h"
 #include "win/late_bound.h"
 #include "winplatform/script_control_ids.h"
@@ -85,12 +86,11 @@ ComPtr<IDispatch> emptyControl(ComPtr<IDispatch>* globalModule) {
     if (FAILED(CoCreateInstance(win::kScriptControl, nullptr, CLSCTX_INPROC_SERVER,
                                 IID_PPV_ARGS(&control))))
         return nullptr;
-    BSTR language = SysAllocString(L"vbscript");
+    const com::Bstr language(L"vbscript");
     VARIANT arg;
     V_VT(&arg) = VT_BSTR;
-    V_BSTR(&arg) = language;
+    V_BSTR(&arg) = language.get();
     invokeReversed(control.Get(), win::member::kLanguage, DISPATCH_PROPERTYPUT, &arg, 1, nullptr);
-    SysFreeString(language);
     VARIANT modules, item, position;
     VariantInit(&modules);
     VariantInit(&item);
@@ -107,14 +107,14 @@ ComPtr<IDispatch> emptyControl(ComPtr<IDispatch>* globalModule) {
     return control;
 }
 
-void runWithTexts(IDispatch* module, BSTR procedure, BSTR* texts) {
+void runWithTexts(IDispatch* module, BSTR procedure, com::Bstr* texts) {
     SAFEARRAYBOUND bound{2, 0};
     SAFEARRAY* array = SafeArrayCreate(VT_VARIANT, 1, &bound);
     VARIANT* elements = nullptr;
     SafeArrayAccessData(array, reinterpret_cast<void**>(&elements));
     for (int i = 0; i < 2; ++i) {
         V_VT(&elements[i]) = VT_BYREF | VT_BSTR;
-        V_BSTRREF(&elements[i]) = &texts[i];
+        V_BSTRREF(&elements[i]) = texts[i].addressof();
     }
     SafeArrayUnaccessData(array);
     VARIANT args[2];
@@ -184,35 +184,33 @@ ComPtr<IDispatch> controlWithModules(int count, std::vector<ComPtr<IDispatch>>* 
     ComPtr<IDispatch> all = dispatchOf(collection);
     VariantClear(&collection);
     if (!all) return nullptr;
-    BSTR code = SysAllocString(
+    const com::Bstr code(
         L"Sub ParseCommand(sCommand, sCommandArg)\r\n"
         L"    If LCase(sCommand) = \"/mine\" Then CommandInfo = 1\r\n"
         L"End Sub\r\n");
     modules->push_back(global);
     for (int i = 1; i <= count; ++i) {
-        BSTR name = SysAllocString((L"Module " + std::to_wstring(i)).c_str());
+        const com::Bstr name(L"Module " + std::to_wstring(i));
         VARIANT args[2];  // last first: Object (none), Name
         V_VT(&args[0]) = VT_DISPATCH;
         V_DISPATCH(&args[0]) = nullptr;
         V_VT(&args[1]) = VT_BSTR;
-        V_BSTR(&args[1]) = name;
+        V_BSTR(&args[1]) = name.get();
         VARIANT added;
         VariantInit(&added);
         invokeReversed(all.Get(), win::member::kAdd, DISPATCH_METHOD, args, 2, &added);
         ComPtr<IDispatch> module = dispatchOf(added);
         VariantClear(&added);
-        SysFreeString(name);
         if (!module) continue;
         VARIANT arg;
         V_VT(&arg) = VT_BSTR;
-        V_BSTR(&arg) = code;
+        V_BSTR(&arg) = code.get();
         VARIANT ignored;
         VariantInit(&ignored);
         invokeReversed(module.Get(), win::member::kAddCode, DISPATCH_METHOD, &arg, 1, &ignored);
         VariantClear(&ignored);
         modules->push_back(module);
     }
-    SysFreeString(code);
     return control;
 }
 
@@ -252,11 +250,11 @@ void printDispatchSteps(IDispatch* window, double batchMillis, int rounds) {
         std::wprintf(L"  (the 100-module control could not be made)\n");
         return;
     }
-    BSTR procedure = SysAllocString(L"ParseCommand");
-    BSTR texts[2] = {SysAllocString(L"/bench"), SysAllocString(L"some text")};
+    const com::Bstr procedure(L"ParseCommand");
+    com::Bstr texts[2] = {com::Bstr(L"/bench"), com::Bstr(L"some text")};
     IDispatch* module = modules[1].Get();
     line(L"Run of a ParseCommand that claims nothing (by-reference texts)",
-         medianTime(rounds, batchMillis, [&] { runWithTexts(module, procedure, texts); }));
+         medianTime(rounds, batchMillis, [&] { runWithTexts(module, procedure.get(), texts); }));
     line(L"enumerating 100 modules (_NewEnum, 101 Next), per module",
          medianTime(rounds, batchMillis, [&] { enumerate(control.Get()); }) / 100.0);
     line(L"SafeArrayCreate, AccessData, UnaccessData, Destroy (2 variants)",
@@ -279,16 +277,14 @@ void printDispatchSteps(IDispatch* window, double batchMillis, int rounds) {
     PluginSide plugin;
     if (SUCCEEDED(plugin.create())) {
         line(L"host call of ParseCommand with no engine, declared types",
-             medianTime(rounds, batchMillis,
-                        [&] { plugin.parseCommand(texts[0], texts[1], window, nullptr); }));
+             medianTime(rounds, batchMillis, [&] {
+                 plugin.parseCommand(texts[0].get(), texts[1].get(), window, nullptr);
+             }));
         line(L"the same, the answer as a variant by reference (type library)",
              medianTime(rounds, batchMillis, [&] {
-                 plugin.parseCommandThroughTypeLibrary(texts[0], texts[1], window);
+                 plugin.parseCommandThroughTypeLibrary(texts[0].get(), texts[1].get(), window);
              }));
     }
-    SysFreeString(procedure);
-    SysFreeString(texts[0]);
-    SysFreeString(texts[1]);
 }
 
 // The plug-in's own Helper, CommandInfo and RNotify, handed out by a script that stores them
@@ -358,17 +354,18 @@ void printProfile(const EngineObjects& objects, IDispatch* messenger, IDispatch*
     printDispatchSteps(window, batchMillis, rounds);
     ComPtr<IDispatch> global;
     ComPtr<IDispatch> control = emptyControl(&global);
-    BSTR procedure = SysAllocString(L"ParseCommand");
-    BSTR texts[2] = {SysAllocString(L"/bench"), SysAllocString(L"some text")};
+    const com::Bstr procedure(L"ParseCommand");
+    com::Bstr texts[2] = {com::Bstr(L"/bench"), com::Bstr(L"some text")};
     if (control && global) {
         line(L"Run of a procedure the module lacks (fails)", medianTime(rounds, batchMillis, [&] {
-                 runWithTexts(global.Get(), procedure, texts);
+                 runWithTexts(global.Get(), procedure.get(), texts);
              }));
         line(L"reading the control's Error object (Error, Number, Description, Source)",
              medianTime(rounds, batchMillis, [&] { readError(control.Get()); }));
         line(L"one late-bound put of a text on the bench's reply object",
-             medianTime(rounds, batchMillis,
-                        [&] { putText(objects.commandInfo.Get(), objects.complete, texts[0]); }));
+             medianTime(rounds, batchMillis, [&] {
+                 putText(objects.commandInfo.Get(), objects.complete, texts[0].get());
+             }));
     }
     line(L"a C++ throw and catch of a failure (number and two texts)",
          medianTime(rounds, batchMillis, [] { catchFailure(438); }));
@@ -387,7 +384,8 @@ void printProfile(const EngineObjects& objects, IDispatch* messenger, IDispatch*
              CLSIDFromProgID(L"Perlscript", &clsid);
          }));
     line(L"SysAllocStringLen and SysFreeString of a 9-character text",
-         medianTime(rounds, batchMillis, [&] { SysFreeString(SysAllocStringLen(texts[1], 9)); }));
+         medianTime(rounds, batchMillis,
+                    [&] { SysFreeString(SysAllocStringLen(texts[1].get(), 9)); }));
 
     // Both sides over the folders with no script: only failing runs and the pass's frame.
     if (hostdriver::setPluginDir(emptyFolder) == ERROR_SUCCESS) {
@@ -403,16 +401,17 @@ void printProfile(const EngineObjects& objects, IDispatch* messenger, IDispatch*
             line(L"bare initialize with no script file", loading.bareMedian());
             const Comparison passes = interleaved(
                 rounds, batchMillis,
-                [&] { plugin.parseCommand(texts[0], texts[1], window, nullptr); },
-                [&] { bare.parseCommand(texts[0], texts[1], answer); });
+                [&] { plugin.parseCommand(texts[0].get(), texts[1].get(), window, nullptr); },
+                [&] { bare.parseCommand(texts[0].get(), texts[1].get(), answer); });
             line(L"plug-in ParseCommand with no script (4 failing runs)", passes.pluginMedian());
             line(L"bare pass with no script (4 failing runs)", passes.bareMedian());
             plugin.uninitialize();
             line(L"plug-in Uninitialize with nothing held (a host call doing no work)",
                  medianTime(rounds, batchMillis, [&] { plugin.uninitialize(); }));
             line(L"plug-in ParseCommand after Uninitialize (no engine, no run)",
-                 medianTime(rounds, batchMillis,
-                            [&] { plugin.parseCommand(texts[0], texts[1], window, nullptr); }));
+                 medianTime(rounds, batchMillis, [&] {
+                     plugin.parseCommand(texts[0].get(), texts[1].get(), window, nullptr);
+                 }));
         }
     }
     // The bare loading of the 100 files with and without the plug-in's registry reads.
@@ -428,9 +427,6 @@ void printProfile(const EngineObjects& objects, IDispatch* messenger, IDispatch*
         line(L"the same, reading PluginDir before every listing and path", reads.pluginMedian());
     }
     printWithPluginObjects(objects, emptyFolder, fullFolder, batchMillis, rounds);
-    SysFreeString(procedure);
-    SysFreeString(texts[0]);
-    SysFreeString(texts[1]);
 }
 
 }  // namespace tessarin::bench

@@ -28,6 +28,14 @@ HRESULT raiseFailure(REFIID iid, const Failure& failure) noexcept {
                       failure.source());
 }
 
+HRESULT raiseCaught(REFIID iid) noexcept {
+    try {
+        return raiseFailure(iid, failureOfCaught());
+    } catch (...) {
+        return static_cast<HRESULT>(hresultOfCaught());  // not even the failure could be made
+    }
+}
+
 Failure unreadableTypeLibrary(HRESULT hr) {
     return Failure::ofHresult(hr, u"The type library of the plug-in cannot be read");
 }

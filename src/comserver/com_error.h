@@ -5,10 +5,6 @@
 #include <windows.h>
 #include <oleauto.h>
 
-#include <cstdint>
-#include <exception>
-#include <new>
-
 #include "platform/failure.h"
 #include "platform/text.h"
 
@@ -23,25 +19,18 @@ HRESULT raiseFailure(REFIID iid, const Failure& failure) noexcept;
 // The failure of an object whose type information could not be loaded (hr says why).
 Failure unreadableTypeLibrary(HRESULT hr);
 
+// Inside a catch block: what is being handled as an error result with error information
+// (failureOfCaught, then raiseFailure).
+HRESULT raiseCaught(REFIID iid) noexcept;
+
 // Runs body (returning HRESULT) and turns every exception into an error result with error
-// information: Failure by its code, std::bad_alloc as E_OUTOFMEMORY, anything else E_FAIL
-// or E_UNEXPECTED.
+// information (raiseCaught).
 template <class Body>
 HRESULT comCall(REFIID iid, Body&& body) noexcept {
     try {
         return body();
-    } catch (const Failure& failure) {
-        return raiseFailure(iid, failure);
-    } catch (const std::bad_alloc&) {
-        return raiseError(iid, E_OUTOFMEMORY, runtimeErrorText(kErrOutOfMemory), kOwnSource);
-    } catch (const std::exception& error) {
-        try {
-            return raiseError(iid, E_FAIL, asciiText(error.what()), kOwnSource);
-        } catch (...) {
-            return E_FAIL;
-        }
     } catch (...) {
-        return raiseError(iid, E_UNEXPECTED, u"Unexpected failure", kOwnSource);
+        return raiseCaught(iid);
     }
 }
 

@@ -164,13 +164,13 @@ HRESULT ComHelper::Invoke(DISPID member, REFIID iid, LCID locale, WORD flags, DI
     HRESULT converted;
     {
         Variant plain;
-        converted = VariantCopyInd(plain.get(), &params->rgvarg[0]);
+        converted = VariantCopyInd(plain.put(), &params->rgvarg[0]);
         if (SUCCEEDED(converted))
-            converted = VariantChangeType(number.get(), plain.get(), 0, VT_I4);
+            converted = VariantChangeType(number.put(), plain.addressof(), 0, VT_I4);
     }
     if (FAILED(converted))
         return Base::Invoke(member, iid, locale, flags, params, result, exception, argError);
-    LONG index = V_I4(number.get());
+    LONG index = V_I4(&number.ref());
     VARIANT byReference;
     VariantInit(&byReference);
     V_VT(&byReference) = VT_BYREF | VT_I4;

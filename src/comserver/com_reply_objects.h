@@ -48,11 +48,12 @@ class ReplyObject : public AutomationObject<Interface> {
         DISPPARAMS* used = params;
         if ((flags & DISPATCH_PROPERTYPUT) && params->cArgs == 1) {
             Variant plain;
-            if (SUCCEEDED(VariantCopyInd(plain.get(), &params->rgvarg[0])) &&
+            if (SUCCEEDED(VariantCopyInd(plain.put(), &params->rgvarg[0])) &&
                 plain.type() == VT_BOOL &&
-                SUCCEEDED(VariantChangeType(text.get(), plain.get(), VARIANT_ALPHABOOL, VT_BSTR))) {
+                SUCCEEDED(
+                    VariantChangeType(text.put(), plain.addressof(), VARIANT_ALPHABOOL, VT_BSTR))) {
                 local = *params;
-                local.rgvarg = text.get();
+                local.rgvarg = text.addressof();
                 used = &local;
             }
         }

@@ -94,12 +94,8 @@ HRESULT typeInfoOf(REFIID iid, bool vtableInterface, ITypeInfo** out) noexcept {
         }
         *out = info.Detach();
         return S_OK;
-    } catch (const std::bad_alloc&) {
-        return E_OUTOFMEMORY;
-    } catch (const Failure& failure) {
-        return static_cast<HRESULT>(failure.hresult());
     } catch (...) {
-        return E_UNEXPECTED;
+        return static_cast<HRESULT>(hresultOfCaught());
     }
 }
 

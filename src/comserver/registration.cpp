@@ -6,13 +6,14 @@
 
 #include "comserver/com_error.h"
 #include "comserver/module.h"
+#include "wincom/com_ids.h"
 #include "wincom/com_owners.h"
 #include "tessarin_h.h"
 
 namespace tessarin::com {
 namespace {
 
-constexpr wchar_t kProgId[] = L"Tessarin.clsPlugs";
+constexpr const wchar_t* kProgId = ids::kPluginProgId;
 
 std::wstring guidText(REFGUID guid) {
     wchar_t buffer[40] = {};
@@ -29,7 +30,7 @@ HRESULT setString(const std::wstring& path, const wchar_t* name, const std::wstr
     RegKey key;
     LONG status =
         RegCreateKeyExW(HKEY_CLASSES_ROOT, path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
-                        KEY_SET_VALUE, nullptr, key.address(), nullptr);
+                        KEY_SET_VALUE, nullptr, key.put(), nullptr);
     if (status != ERROR_SUCCESS) return HRESULT_FROM_WIN32(status);
     status =
         RegSetValueExW(key.get(), name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
@@ -48,8 +49,7 @@ HRESULT deleteKey(const std::wstring& path, bool mayHoldOthers) {
 
 bool keyExists(const std::wstring& path) {
     RegKey key;
-    return RegOpenKeyExW(HKEY_CLASSES_ROOT, path.c_str(), 0, KEY_READ, key.address()) ==
-           ERROR_SUCCESS;
+    return RegOpenKeyExW(HKEY_CLASSES_ROOT, path.c_str(), 0, KEY_READ, key.put()) == ERROR_SUCCESS;
 }
 
 HRESULT loadOwnLibrary(const std::wstring& path, ComPtr<ITypeLib>& lib) {

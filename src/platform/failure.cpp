@@ -1,5 +1,7 @@
 #include "platform/failure.h"
 
+#include <exception>
+#include <new>
 #include <utility>
 
 namespace tessarin {
@@ -10,6 +12,10 @@ namespace {
 constexpr std::uint32_t kControlFacilityError = 0x800A0000u;
 // E_FAIL, for a positive code beyond the error numbers.
 constexpr std::int32_t kUnspecifiedFailure = static_cast<std::int32_t>(0x80004005u);
+
+constexpr std::int32_t controlHresult(std::int32_t number) noexcept {
+    return static_cast<std::int32_t>(kControlFacilityError | static_cast<std::uint32_t>(number));
+}
 
 }  // namespace
 
@@ -30,8 +36,7 @@ Failure::Failure(std::int32_t code, bool holdsHresult, Text description, Text so
 
 std::int32_t Failure::hresult() const noexcept {
     if (holdsHresult_) return code_;
-    if (code_ >= 0 && code_ < 65536)
-        return static_cast<std::int32_t>(kControlFacilityError | static_cast<std::uint32_t>(code_));
+    if (code_ >= 0 && code_ < 65536) return controlHresult(code_);
     return kUnspecifiedFailure;
 }
 
@@ -43,6 +48,28 @@ Failure runtimeFailure(std::int32_t number) {
 Failure runtimeFailure(std::int32_t number, const Text& about) {
     const char16_t* text = runtimeErrorText(number);
     return Failure(number, (text ? Text(text) : Text()) + u": " + about);
+}
+
+Failure failureOfCaught() {
+    try {
+        throw;
+    } catch (const Failure& failure) {
+        return failure;
+    } catch (const std::bad_alloc&) {
+        return outOfMemory();
+    } catch (const std::exception& error) {
+        return runtimeFailure(kErrInternal, asciiText(error.what()));
+    } catch (...) {
+        return runtimeFailure(kErrInternal);
+    }
+}
+
+std::int32_t hresultOfCaught() noexcept {
+    try {
+        return failureOfCaught().hresult();
+    } catch (...) {
+        return controlHresult(kErrOutOfMemory);
+    }
 }
 
 Failure subscriptOutOfRange() {

@@ -49,6 +49,15 @@ class Failure : public std::exception {
 Failure runtimeFailure(std::int32_t number);
 Failure runtimeFailure(std::int32_t number, const Text& about);
 
+// Inside a catch block: what is being handled, as the error it stands for. A Failure stays as
+// it is; std::bad_alloc is the runtime's "Out of memory"; any other exception is its
+// "Internal error", with the exception's own text after it when it is a std::exception. The
+// one conversion of a caught exception into an error: every barrier goes through it.
+Failure failureOfCaught();
+// The same, as the HRESULT a COM caller gets (Failure::hresult); "Out of memory" when not
+// even the failure can be made.
+std::int32_t hresultOfCaught() noexcept;
+
 // The runtime's standard failures, with its standard descriptions.
 Failure subscriptOutOfRange();
 Failure overflowFailure();

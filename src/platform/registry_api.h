@@ -7,10 +7,13 @@
 
 namespace tessarin {
 
+inline constexpr std::uint32_t kHkeyCurrentUser = 0x80000001u;
 inline constexpr std::uint32_t kHkeyLocalMachine = 0x80000002u;
 inline constexpr std::uint32_t kRegBinary = 3;
 inline constexpr std::uint32_t kRegDword = 4;
 inline constexpr std::int32_t kErrorSuccess = 0;
+inline constexpr std::int32_t kErrorFileNotFound = 2;
+inline constexpr std::int32_t kErrorMoreData = 234;
 
 using RegistryKey = std::uintptr_t;  // 0 is no key
 
@@ -24,6 +27,14 @@ class RegistryApi {
     virtual std::int32_t queryValue(RegistryKey key, const std::string& name, std::uint32_t& type,
                                     std::vector<std::uint8_t>& data, std::uint32_t& size) = 0;
     virtual std::int32_t closeKey(RegistryKey key) = 0;
+    // RegOpenKeyExA for reading values only, in the 32-bit view of the registry; sets key to 0
+    // when it fails. Only the plug-in's own settings are read this way: a platform that has
+    // none to give need not offer it, and then every such key is missing.
+    virtual std::int32_t openKeyToRead(std::uint32_t /*root*/, const std::string& /*path*/,
+                                       RegistryKey& key) {
+        key = 0;
+        return kErrorFileNotFound;
+    }
 };
 
 }  // namespace tessarin

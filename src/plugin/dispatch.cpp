@@ -1,6 +1,7 @@
 // The dispatch pass shared by ParseCommand, ParseTag and ReceiveNotify: the call is offered to
-// every VBScript module, every JScript module, then the PerlScript and the Python engine, until
-// one script claims it; the reply object's answer goes back to the host.
+// every module of the module languages and every engine of the global-code ones, in the order
+// of the language table (every VBScript module, every JScript module, then the PerlScript and
+// the Python engine), until one script claims it; the reply object's answer goes back to the host.
 #include "plugin/failure_steps.h"
 #include "plugin/plug_core.h"
 
@@ -73,9 +74,16 @@ bool PlugCore::dispatch(const Text& procedure, ScriptArguments& arguments, Reply
         over = claimed || sessionEnded(started);
     };
 
-    for (Slot slot : {Slot::VBScript, Slot::JScript}) {
+    for (const ScriptLanguage& language : kScriptLanguages) {
         if (over) break;
-        const ModuleListPtr modules = modulesOf(held[static_cast<int>(slot)]);
+        const ScriptEnginePtr& engine = held[indexOf(language)];
+        if (!language.modules) {
+            offer([&] {
+                if (engine) engine->tryRun(procedure, arguments);
+            });
+            continue;
+        }
+        const ModuleListPtr modules = modulesOf(engine);
         if (!modules) continue;
         for (const ScriptModulePtr& module : *modules) {
             offer([&] {
@@ -83,13 +91,6 @@ bool PlugCore::dispatch(const Text& procedure, ScriptArguments& arguments, Reply
             });
             if (over) break;
         }
-    }
-    for (Slot slot : {Slot::PerlScript, Slot::Python}) {
-        if (over) break;
-        const ScriptEnginePtr& engine = held[static_cast<int>(slot)];
-        offer([&] {
-            if (engine) engine->tryRun(procedure, arguments);
-        });
     }
 
     if (reply.answer) skipOnFailure([&] { answerOut = *reply.answer; });

@@ -1,4 +1,4 @@
-// The Error event handlers of the four engines: the details of the script error, read from the
+// The Error event handlers of the engines: the details of the script error, read from the
 // engine's error object, are shown in a message box, and the error is cleared.
 #include "platform/message_box.h"
 #include "plugin/failure_steps.h"
@@ -8,24 +8,17 @@ namespace tessarin::plugin {
 
 namespace {
 
-constexpr const char16_t* kFirstLines[] = {
-    u"Error from vbscript: ",
-    u"Error from jscript: ",
-    u"Error from pscript: ",
-    u"Error from Python: ",
-};
-
 constexpr char16_t kReportCaption[] = u"Error from script.";
 constexpr char16_t kNewLine[] = u"\r\n";
 
 }  // namespace
 
 // myPlugVbs_Error, myPlugJs_Error, myPlugPs_Error and myPlugPy_Error in one: they differ only
-// in the member they read and in the first line.
-void PlugCore::reportScriptError(Slot slot) {
+// in the member they read and in the first line, both from the language's row.
+void PlugCore::reportScriptError(const ScriptLanguage& language) {
     // Fetched afresh from the member for every step.
     const auto errorObject = [&] {
-        const ScriptEnginePtr engine = member(slot);
+        const ScriptEnginePtr engine = member(language);
         ScriptErrorObjectPtr error = notNothing(engine).error();
         notNothing(error);
         return error;
@@ -38,7 +31,7 @@ void PlugCore::reportScriptError(Slot slot) {
     const std::int32_t column = errorObject()->column();
     const Text source = errorObject()->source();
 
-    Text message = kFirstLines[static_cast<int>(slot)];
+    Text message = language.reportFirstLine;
     message += kNewLine;
     message += kNewLine;
     message += u"Description: " + description + kNewLine;

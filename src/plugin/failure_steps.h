@@ -1,6 +1,7 @@
-// The steps of the plug-in's own failure handling: turning whatever was thrown into a Failure,
-// skipping a failing step, and refusing to go through an empty reference as the script runtime
-// refuses to call through Nothing.
+// The steps of the plug-in's own failure handling: skipping a failing step, the two failure
+// styles of the host methods, and refusing to go through an empty reference as the script
+// runtime refuses to call through Nothing. What was thrown becomes a Failure through
+// failureOfCaught (platform/failure.h).
 #pragma once
 
 #include <memory>
@@ -9,9 +10,6 @@
 #include "platform/failure.h"
 
 namespace tessarin::plugin {
-
-// Inside a catch block: the exception being handled, as a Failure.
-Failure currentFailure();
 
 // Runs one step; a failure of any kind is dropped and the caller goes on with its next step.
 template <typename Step>
@@ -40,7 +38,7 @@ void failureOut(Body&& body) {
     try {
         std::forward<Body>(body)();
     } catch (...) {
-        throw currentFailure();
+        throw failureOfCaught();
     }
 }
 

@@ -9,10 +9,12 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "host/registry.h"
 #include "platform/failure.h"
 #include "platform/script_engine.h"
+#include "platform/script_languages.h"
 #include "platform/script_object.h"
 #include "platform/text.h"
 #include "plugin/plugin_platform.h"
@@ -22,13 +24,9 @@
 
 namespace tessarin::plugin {
 
-// The four engine members (myPlugVbs, myPlugJs, myPlugPs, myPlugPy), by their language, in the
-// fixed order in which they are prepared, loaded and asked.
-enum class Slot : int { VBScript = 0, JScript = 1, PerlScript = 2, Python = 3 };
-inline constexpr std::array<Slot, 4> kSlots = {Slot::VBScript, Slot::JScript, Slot::PerlScript,
-                                               Slot::Python};
-
-using Engines = std::array<ScriptEnginePtr, 4>;
+// The engines of the four members, in the order of the language table; an entry is empty
+// where its member is.
+using Engines = std::array<ScriptEnginePtr, kLanguageCount>;
 
 // Which reply object and answer member a dispatch pass uses.
 enum class ReplyKind { CommandInfo, RNotify };
@@ -63,8 +61,9 @@ class PlugCore : public std::enable_shared_from_this<PlugCore> {
     void GetPublishTagInfo(std::int32_t nTagIdx, Text& sName, Text& sValue);
     void Uninitialize();
 
-    // The Error event handler of the engine in the given member; throws on a failing step.
-    void reportScriptError(Slot slot);
+    // The Error event handler (myPlugVbs_Error ...) of the engine in the language's member;
+    // throws on a failing step.
+    void reportScriptError(const ScriptLanguage& language);
 
   private:
     // The host methods' work, each of which may throw.
@@ -78,7 +77,7 @@ class PlugCore : public std::enable_shared_from_this<PlugCore> {
 
     // Start-up.
     void setUp(const HostObjectPtr& oMessenger, Engines& engines);
-    void prepare(ScriptEngine& engine, const Text& language);
+    void prepare(ScriptEngine& engine);
     bool failStartUp(const Failure& failure);
 
     // Loading; a failure that is not a compile error is thrown on to the start-up trap. The
@@ -86,16 +85,14 @@ class PlugCore : public std::enable_shared_from_this<PlugCore> {
     // returns false when a nested host call ended the session of this load: nothing more is
     // loaded then.
     bool loadAll(const Engines& engines, std::uint64_t started);
-    bool loadModules(PluginDirReader& dir, const ScriptEnginePtr& engine, const Text& pattern,
-                     const Text& prefix, std::int32_t& moduleCount, std::uint64_t started);
-    bool loadFirstOnly(PluginDirReader& dir, const ScriptEnginePtr& engine, const Text& pattern,
-                       const Text& prefix, std::uint64_t started);
+    bool loadLanguage(PluginDirReader& dir, const ScriptLanguage& language,
+                      const ScriptEnginePtr& engine, std::uint64_t started);
     Text readScriptText(const Text& path);
 
     // Members holding the engines, with their error event connections.
-    ScriptEnginePtr& member(Slot slot);
-    void storeEngine(Slot slot, ScriptEnginePtr engine);
-    void clearEngine(Slot slot);
+    ScriptEnginePtr& member(const ScriptLanguage& language);
+    void storeEngine(const ScriptLanguage& language, ScriptEnginePtr engine);
+    void clearEngine(const ScriptLanguage& language);
     Engines engines() const;
 
     // The shared objects, created on first use.
@@ -114,16 +111,12 @@ class PlugCore : public std::enable_shared_from_this<PlugCore> {
     PluginPlatform platform_;
     std::uint64_t session_ = 0;
 
-    ScriptEnginePtr myPlugVbs;
-    ScriptEnginePtr myPlugJs;
-    ScriptEnginePtr myPlugPs;
-    ScriptEnginePtr myPlugPy;
+    // myPlugVbs, myPlugJs, myPlugPs, myPlugPy, vbsModuleCount and jsModuleCount.
+    ScriptEngineMembers members_;
     ScriptObjectPtr MSN;
     std::shared_ptr<Helper> myHelper;
     std::shared_ptr<CommandTagCls> myCommandInfo;
     std::shared_ptr<rNotifyCls> myRNotify;
-    std::int32_t vbsModuleCount = 0;
-    std::int32_t jsModuleCount = 0;
 };
 
 }  // namespace tessarin::plugin

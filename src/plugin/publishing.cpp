@@ -30,22 +30,21 @@ bool PlugCore::publish(Text& sPluginName, std::int32_t& nCommandCount, std::int3
         skipOnFailure([&] { helper()->publishing = false; });
     };
 
-    for (Slot slot : {Slot::VBScript, Slot::JScript}) {
+    for (const ScriptLanguage& language : kScriptLanguages) {
         if (sessionEnded(started)) break;
+        const ScriptEnginePtr& engine = held[indexOf(language)];
+        if (!language.modules) {
+            publishIn([&](ScriptArguments& none) {
+                if (engine) engine->tryRun(procedure, none);
+            });
+            continue;
+        }
         std::vector<ScriptModulePtr> modules;
-        skipOnFailure([&] {
-            modules = notNothing(notNothing(held[static_cast<int>(slot)]).modules()).enumerate();
-        });
+        skipOnFailure([&] { modules = notNothing(notNothing(engine).modules()).enumerate(); });
         for (const ScriptModulePtr& module : modules)
             publishIn([&](ScriptArguments& none) {
                 if (module) module->tryRun(procedure, none);
             });
-    }
-    for (Slot slot : {Slot::PerlScript, Slot::Python}) {
-        const ScriptEnginePtr& engine = held[static_cast<int>(slot)];
-        publishIn([&](ScriptArguments& none) {
-            if (engine) engine->tryRun(procedure, none);
-        });
     }
 
     skipOnFailure([&] { sPluginName = kPluginName; });

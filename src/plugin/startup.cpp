@@ -11,8 +11,6 @@ namespace tessarin::plugin {
 
 namespace {
 
-constexpr const char16_t* kLanguages[] = {u"vbscript", u"JScript", u"Perlscript", u"Python"};
-
 void disconnectQuietly(const ScriptEnginePtr& engine) noexcept {
     if (!engine) return;
     skipOnFailure([&] { engine->disconnectErrorEvent(); });
@@ -30,37 +28,31 @@ PlugCore::~PlugCore() {
     }
 }
 
-ScriptEnginePtr& PlugCore::member(Slot slot) {
-    switch (slot) {
-        case Slot::VBScript:
-            return myPlugVbs;
-        case Slot::JScript:
-            return myPlugJs;
-        case Slot::PerlScript:
-            return myPlugPs;
-        case Slot::Python:
-        default:
-            return myPlugPy;
-    }
+ScriptEnginePtr& PlugCore::member(const ScriptLanguage& language) {
+    return members_.*language.member;
 }
 
 Engines PlugCore::engines() const {
-    return {myPlugVbs, myPlugJs, myPlugPs, myPlugPy};
+    Engines held;
+    for (const ScriptLanguage& language : kScriptLanguages)
+        held[indexOf(language)] = members_.*language.member;
+    return held;
 }
 
-void PlugCore::storeEngine(Slot slot, ScriptEnginePtr engine) {
+void PlugCore::storeEngine(const ScriptLanguage& language, ScriptEnginePtr engine) {
     // The old engine goes only after the new one is in place, so a script of it that runs
     // while it is released finds the member already holding its successor.
-    ScriptEnginePtr old = std::exchange(member(slot), engine);
+    ScriptEnginePtr old = std::exchange(member(language), engine);
     disconnectQuietly(old);
     // The handler may outlive this object inside an engine kept by someone else; it reaches
     // the core only while the core lives.
     std::weak_ptr<PlugCore> weak = weak_from_this();
-    engine->connectErrorEvent([weak, slot]() noexcept {
+    const ScriptLanguage* row = &language;
+    engine->connectErrorEvent([weak, row]() noexcept {
         // Copied first: a nested call inside the report may replace the engine and with it
         // this handler.
         const std::weak_ptr<PlugCore> core = weak;
-        const Slot which = slot;
+        const ScriptLanguage& which = *row;
         try {
             if (const auto alive = core.lock()) alive->reportScriptError(which);
         } catch (...) {
@@ -70,8 +62,8 @@ void PlugCore::storeEngine(Slot slot, ScriptEnginePtr engine) {
     old.reset();
 }
 
-void PlugCore::clearEngine(Slot slot) {
-    ScriptEnginePtr old = std::exchange(member(slot), nullptr);
+void PlugCore::clearEngine(const ScriptLanguage& language) {
+    ScriptEnginePtr old = std::exchange(member(language), nullptr);
     disconnectQuietly(old);
 }
 
@@ -98,7 +90,7 @@ bool PlugCore::startUp(const HostObjectPtr& oMessenger) {
         setUp(oMessenger, engines);
     } catch (...) {
         // No file is being loaded here, so there is nothing a compile error could pass over.
-        return failStartUp(currentFailure());
+        return failStartUp(failureOfCaught());
     }
     // A script's box may let the host end this session while the scripts load. The loading
     // then stops and the start-up did not run to its end, but nothing failed that the user
@@ -109,7 +101,7 @@ bool PlugCore::startUp(const HostObjectPtr& oMessenger) {
         return loadAll(engines, started);
     } catch (...) {
         if (sessionEnded(started)) return false;
-        return failStartUp(currentFailure());
+        return failStartUp(failureOfCaught());
     }
 }
 
@@ -121,24 +113,27 @@ void PlugCore::setUp(const HostObjectPtr& oMessenger, Engines& engines) {
                              u"the object given does not offer the messenger interface");
     MSN = std::move(messenger);
 
-    for (Slot slot : kSlots) {
+    for (const ScriptLanguage& language : kScriptLanguages) {
         ScriptEnginePtr engine = platform_.engines.create();
         if (!engine) throw runtimeFailure(kErrCannotCreateObject);
-        engines[static_cast<int>(slot)] = engine;
+        engines[indexOf(language)] = engine;
         // Replacing the first engine ends the session of the engines held so far.
-        if (slot == Slot::VBScript) endSession();
-        storeEngine(slot, std::move(engine));
+        if (indexOf(language) == 0) endSession();
+        storeEngine(language, std::move(engine));
     }
 
-    vbsModuleCount = 0;
-    jsModuleCount = 0;
+    for (const ScriptLanguage& language : kScriptLanguages)
+        if (language.moduleCount) members_.*language.moduleCount = 0;
 
-    for (Slot slot : kSlots)
-        prepare(*engines[static_cast<int>(slot)], kLanguages[static_cast<int>(slot)]);
+    for (const ScriptLanguage& language : kScriptLanguages) {
+        ScriptEngine& engine = *engines[indexOf(language)];
+        engine.setLanguage(language.language);
+        prepare(engine);
+    }
 }
 
-void PlugCore::prepare(ScriptEngine& engine, const Text& language) {
-    engine.setLanguage(language);
+// What follows the Language setting.
+void PlugCore::prepare(ScriptEngine& engine) {
     engine.reset();
     engine.setAllowUI(true);
     engine.addObject(u"MSN", MSN, true);
@@ -158,7 +153,7 @@ bool PlugCore::failStartUp(const Failure& failure) {
 
 void PlugCore::shutDown() {
     endSession();
-    for (Slot slot : kSlots) clearEngine(slot);
+    for (const ScriptLanguage& language : kScriptLanguages) clearEngine(language);
     { const ScriptObjectPtr released = std::exchange(MSN, nullptr); }
     { const auto released = std::exchange(myCommandInfo, nullptr); }
     { const auto released = std::exchange(myRNotify, nullptr); }

@@ -1,14 +1,19 @@
-// The member ids of the interfaces in res/tessarin.idl and the id of the messenger interface the
-// plug-in asks the host's messenger object for: declared here once and used by the server, the
-// host tool and the tests. comserver_typelib_test checks every entry of the name tables below
-// against the compiled type library, so renumbering a member in the IDL without this header
-// fails there.
+// The plug-in's ProgID, the member ids of the interfaces in res/tessarin.idl and the id of the
+// messenger interface the plug-in asks the host's messenger object for: declared here once and
+// used by the server, the host tool, the benchmark and the tests. (The type library's own ids,
+// the class id among them, are res/tessarin.idl's, which the code reads from the MIDL output.)
+// comserver_typelib_test checks every entry of the name tables below against the compiled type
+// library, so renumbering a member in the IDL without this header fails there.
 #pragma once
 
 #include <windows.h>
 #include <oaidl.h>
 
 namespace tessarin::ids {
+
+// The ProgID the host creates the plug-in by: the library name, a point and the class name
+// (comserver_typelib_test compares it with the type library's names).
+inline constexpr wchar_t kPluginProgId[] = L"Tessarin.clsPlugs";
 
 // A member's name as the type library spells it, and its id.
 struct Member {

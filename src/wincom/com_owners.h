@@ -49,9 +49,14 @@ class Bstr {
     }
 
     BSTR get() const noexcept { return value_; }
-    // For a call that fills it in, or that replaces it as an [in, out] string (the callee
-    // frees what it replaces).
-    BSTR* address() noexcept { return &value_; }
+    // For a call that fills it in: what it held is freed first.
+    BSTR* put() noexcept {
+        SysFreeString(std::exchange(value_, nullptr));
+        return &value_;
+    }
+    // For a call that replaces it as an [in, out] string: nothing is freed here, the callee
+    // frees what it replaces.
+    BSTR* addressof() noexcept { return &value_; }
     // Hands the string to the caller, who frees it from then on.
     BSTR release() noexcept { return std::exchange(value_, nullptr); }
     std::wstring text() const {
@@ -69,19 +74,14 @@ class Bstr {
     BSTR value_ = nullptr;
 };
 
-// One VARIANT, cleared when it goes; copies are deep (VariantCopy).
+// One VARIANT, cleared when it goes. It is not copied implicitly: a deep copy can fail
+// (VariantCopy), so it is asked for with copyFrom, which says how it went.
 class Variant {
   public:
     Variant() noexcept { VariantInit(&value_); }
     ~Variant() { VariantClear(&value_); }
-    Variant(const Variant& other) {
-        VariantInit(&value_);
-        VariantCopy(&value_, const_cast<VARIANT*>(&other.value_));
-    }
-    Variant& operator=(const Variant& other) {
-        if (this != &other) VariantCopy(&value_, const_cast<VARIANT*>(&other.value_));
-        return *this;
-    }
+    Variant(const Variant&) = delete;
+    Variant& operator=(const Variant&) = delete;
     Variant(Variant&& other) noexcept : value_(other.value_) { VariantInit(&other.value_); }
     Variant& operator=(Variant&& other) noexcept {
         if (this != &other) {
@@ -92,7 +92,19 @@ class Variant {
         return *this;
     }
 
-    VARIANT* get() noexcept { return &value_; }
+    // Clears it and makes it a deep copy of source; on failure it stays empty.
+    [[nodiscard]] HRESULT copyFrom(const VARIANT& source) noexcept {
+        VariantClear(&value_);
+        return VariantCopy(&value_, const_cast<VARIANT*>(&source));
+    }
+
+    // For a call that fills it in: what it held is cleared first.
+    VARIANT* put() noexcept {
+        VariantClear(&value_);
+        return &value_;
+    }
+    // For a call that reads it, or changes it in place: nothing is cleared.
+    VARIANT* addressof() noexcept { return &value_; }
     const VARIANT& ref() const noexcept { return value_; }
     VARTYPE type() const noexcept { return V_VT(&value_); }
 
@@ -149,8 +161,8 @@ class RegKey {
     }
 
     HKEY get() const noexcept { return key_; }
-    // For a call that opens or creates it; what it held is closed first.
-    HKEY* address() noexcept {
+    // For a call that opens or creates it: what it held is closed first.
+    HKEY* put() noexcept {
         reset();
         return &key_;
     }

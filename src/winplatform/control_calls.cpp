@@ -50,7 +50,7 @@ ErrorObject errorObjectOf(const EngineState& state) {
 Text ErrorObject::readText(DISPID id) const {
     if (!direct) {
         Variant value;
-        callPlain(dispatch.Get(), id, DISPATCH_PROPERTYGET, nullptr, 0, value.get());
+        callPlain(dispatch.Get(), id, DISPATCH_PROPERTYGET, nullptr, 0, value.put());
         return textOf(value.ref());
     }
     BSTR value = nullptr;
@@ -66,7 +66,7 @@ Text ErrorObject::readText(DISPID id) const {
 std::int32_t ErrorObject::readNumber(DISPID id) const {
     if (!direct) {
         Variant value;
-        callPlain(dispatch.Get(), id, DISPATCH_PROPERTYGET, nullptr, 0, value.get());
+        callPlain(dispatch.Get(), id, DISPATCH_PROPERTYGET, nullptr, 0, value.put());
         return int32Of(value.ref());
     }
     LONG value = 0;
@@ -86,7 +86,7 @@ void ErrorObject::clear() const {
         return;
     }
     Variant ignored;
-    callPlain(dispatch.Get(), member::kClear, DISPATCH_METHOD, nullptr, 0, ignored.get());
+    callPlain(dispatch.Get(), member::kClear, DISPATCH_METHOD, nullptr, 0, ignored.put());
 }
 
 ErrorDetails currentErrorOf(const EngineState& state) noexcept {
@@ -201,7 +201,7 @@ void callControl(const EngineStatePtr& state, IDispatch* target, DISPID id, WORD
 
 ComPtr<IDispatch> errorObjectOf(IDispatch* control) {
     Variant result;
-    callPlain(control, member::kError, DISPATCH_PROPERTYGET, nullptr, 0, result.get());
+    callPlain(control, member::kError, DISPATCH_PROPERTYGET, nullptr, 0, result.put());
     ComPtr<IDispatch> error = dispatchFrom(result.ref());
     if (!error) throw runtimeFailure(kErrObjectRequired);
     return error;

@@ -2,6 +2,7 @@
 #include <new>
 #include <utility>
 
+#include "platform/failure.h"
 #include "wincom/com_owners.h"
 #include "wincom/unknown_base.h"
 #include "winplatform/script_control.h"
@@ -42,7 +43,7 @@ class ErrorSink final : public com::UnknownBase<IDispatch> {
             handler();
             state->eventError = std::move(seen);
         } catch (...) {
-            return E_FAIL;
+            return static_cast<HRESULT>(hresultOfCaught());
         }
         return S_OK;
     }

@@ -18,13 +18,10 @@ bool holds(BSTR string, const Text& text) {
            std::memcmp(string, text.data(), text.size() * sizeof(char16_t)) == 0;
 }
 
-// Makes *string hold the text, keeping it when it already does; the old string goes only once
-// the new one exists.
-void assignString(BSTR* string, const Text& text) {
-    if (holds(*string, text)) return;
-    Bstr fresh(text);
-    SysFreeString(*string);
-    *string = fresh.release();
+// Makes the string hold the text, keeping it when it already does; the old string goes only
+// once the new one exists.
+void assignString(Bstr& string, const Text& text) {
+    if (!holds(string.get(), text)) string = Bstr(text);
 }
 
 // Two strings of equal code units, both non-null.
@@ -70,8 +67,8 @@ HRESULT invokeRun(EngineState& state, const RunTarget& target, RunTexts& texts,
         beforeCall(state);
         Variant result;  // discarded
         const HRESULT hr = target.control
-                               ? target.control->Run(texts.procedure(), array, result.get())
-                               : target.module->Run(texts.procedure(), array, result.get());
+                               ? target.control->Run(texts.procedure(), array, result.put())
+                               : target.module->Run(texts.procedure(), array, result.put());
         texts.afterRun(ours);
         return control::asDispatchResult(hr, info);
     }
@@ -88,7 +85,7 @@ HRESULT invokeRun(EngineState& state, const RunTarget& target, RunTexts& texts,
     beforeCall(state);
     Variant result;  // discarded
     const HRESULT hr =
-        invokeMember(target.dispatch, member::kRun, DISPATCH_METHOD, args, 2, result.get(), &info);
+        invokeMember(target.dispatch, member::kRun, DISPATCH_METHOD, args, 2, result.put(), &info);
     texts.afterRun(ours);
     return hr;
 }
@@ -97,17 +94,15 @@ HRESULT invokeRun(EngineState& state, const RunTarget& target, RunTexts& texts,
 
 RunTexts::~RunTexts() {
     SafeArrayDestroy(array_);
-    SysFreeString(procedure_);
-    for (BSTR s : arguments_) SysFreeString(s);
 }
 
 void RunTexts::assign(const Text& procedure, const ScriptArguments& arguments) {
-    assignString(&procedure_, procedure);
-    if (arguments_.size() < arguments.size()) arguments_.resize(arguments.size(), nullptr);
+    assignString(procedure_, procedure);
+    if (arguments_.size() < arguments.size()) arguments_.resize(arguments.size());
     // Strings beyond this run's arguments stay for a later run with more.
     count_ = 0;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
-        assignString(&arguments_[i], arguments[i]);
+        assignString(arguments_[i], arguments[i]);
         count_ = i + 1;
     }
 }
@@ -128,7 +123,7 @@ SAFEARRAY** RunTexts::array(bool byValue) {
     VARIANT* elements = static_cast<VARIANT*>(array_->pvData);
     for (std::size_t i = 0; i < count_; ++i) {
         VARIANT& element = elements[i];
-        BSTR text = arguments_[i];
+        BSTR text = arguments_[i].get();
         if (byValue && V_VT(&element) == VT_BSTR && sameString(V_BSTR(&element), text)) continue;
         VariantClear(&element);
         if (byValue) {
@@ -139,7 +134,7 @@ SAFEARRAY** RunTexts::array(bool byValue) {
             V_BSTR(&element) = copy;
         } else {
             V_VT(&element) = VT_BYREF | VT_BSTR;
-            V_BSTRREF(&element) = &arguments_[i];
+            V_BSTRREF(&element) = arguments_[i].addressof();
         }
     }
     return &array_;
@@ -155,7 +150,7 @@ void RunTexts::afterRun(const SAFEARRAY* ours) noexcept {
 
 void RunTexts::copyBack(ScriptArguments& arguments) const {
     for (std::size_t i = 0; i < count_ && i < arguments.size(); ++i)
-        if (!holds(arguments_[i], arguments[i])) arguments[i] = textOf(arguments_[i]);
+        if (!holds(arguments_[i].get(), arguments[i])) arguments[i] = textOf(arguments_[i].get());
 }
 
 bool runScriptProcedure(const EngineStatePtr& engine, const RunTarget& target,
@@ -193,7 +188,7 @@ bool runScriptProcedure(const EngineStatePtr& engine, const RunTarget& target,
         // here: no memory.
         if (failure) {
             try {
-                failure->emplace(outOfMemory());
+                failure->emplace(failureOfCaught());
             } catch (...) {
             }
         }

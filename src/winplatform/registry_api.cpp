@@ -25,6 +25,17 @@ std::int32_t SystemRegistry::openKey(std::uint32_t root, const std::string& path
     return rc;
 }
 
+std::int32_t SystemRegistry::openKeyToRead(std::uint32_t root, const std::string& path,
+                                           RegistryKey& key) {
+    // The 32-bit view is what a 32-bit process sees anyway; naming it keeps the setting where
+    // the setup program writes it, whatever process reads it.
+    HKEY opened = nullptr;
+    LONG rc =
+        RegOpenKeyExA(keyOf(root), path.c_str(), 0, KEY_QUERY_VALUE | KEY_WOW64_32KEY, &opened);
+    key = rc == ERROR_SUCCESS ? reinterpret_cast<RegistryKey>(opened) : 0;
+    return rc;
+}
+
 std::int32_t SystemRegistry::queryValue(RegistryKey key, const std::string& name,
                                         std::uint32_t& type, std::vector<std::uint8_t>& data,
                                         std::uint32_t& size) {

@@ -99,7 +99,7 @@ class ControlEngine final : public ScriptEngine {
             collection = com::adopt(static_cast<IDispatch*>(got));
         } else {
             Variant result;
-            call(member::kModules, DISPATCH_PROPERTYGET, nullptr, 0, result.get());
+            call(member::kModules, DISPATCH_PROPERTYGET, nullptr, 0, result.put());
             collection = dispatchFrom(result.ref());
         }
         if (!collection) throw runtimeFailure(kErrObjectRequired);
@@ -136,7 +136,7 @@ class ControlEngine final : public ScriptEngine {
   private:
     void call(DISPID id, WORD flags, VARIANT* args, UINT count, VARIANT* result = nullptr) {
         Variant ignored;
-        if (!result && !(flags & DISPATCH_PROPERTYPUT)) result = ignored.get();
+        if (!result && !(flags & DISPATCH_PROPERTYPUT)) result = ignored.put();
         callControl(state_, state_->control.Get(), id, flags, args, count, result);
     }
     // The same through the control's own interface.

@@ -36,9 +36,9 @@ class RunTexts {
     // (std::bad_alloc) every string is still either an old or a new one.
     void assign(const Text& procedure, const ScriptArguments& arguments);
 
-    BSTR procedure() const { return procedure_; }
+    BSTR procedure() const { return procedure_.get(); }
     // The string of one argument; an engine may replace it through this pointer.
-    BSTR* argument(std::size_t i) { return &arguments_[i]; }
+    BSTR* argument(std::size_t i) { return arguments_[i].addressof(); }
     std::size_t count() const { return count_; }
 
     // The argument array of the run, kept from one run to the next: one dimension, lower
@@ -53,8 +53,8 @@ class RunTexts {
     void copyBack(ScriptArguments& arguments) const;
 
   private:
-    BSTR procedure_ = nullptr;
-    std::vector<BSTR> arguments_;  // the first count_ are in use, the rest are null
+    Bstr procedure_;
+    std::vector<Bstr> arguments_;  // the first count_ are in use
     std::size_t count_ = 0;
     SAFEARRAY* array_ = nullptr;
 };

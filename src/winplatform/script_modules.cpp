@@ -40,7 +40,7 @@ class ControlModule final : public ScriptModule {
         }
         Variant result;
         callControl(state_, module_.Get(), member::kModuleName, DISPATCH_PROPERTYGET, nullptr, 0,
-                    result.get());
+                    result.put());
         return textOf(result.ref());
     }
 
@@ -56,7 +56,7 @@ class ControlModule final : public ScriptModule {
         V_BSTR(&arg) = value.get();
         Variant result;
         callControl(state_, module_.Get(), member::kAddCode, DISPATCH_METHOD, &arg, 1,
-                    result.get());
+                    result.put());
     }
 
     bool runProcedure(const Text& procedure, ScriptArguments& arguments,
@@ -91,7 +91,7 @@ class ControlModules final : public ModuleCollection {
         }
         Variant result;
         callControl(state_, collection_.Get(), member::kCount, DISPATCH_PROPERTYGET, nullptr, 0,
-                    result.get());
+                    result.put());
         return int32Of(result.ref());
     }
 
@@ -108,7 +108,7 @@ class ControlModules final : public ModuleCollection {
         }
         Variant result;
         callControl(state_, collection_.Get(), member::kItem,
-                    DISPATCH_PROPERTYGET | DISPATCH_METHOD, &arg, 1, result.get());
+                    DISPATCH_PROPERTYGET | DISPATCH_METHOD, &arg, 1, result.put());
         return moduleFrom(result.ref());
     }
 
@@ -132,7 +132,7 @@ class ControlModules final : public ModuleCollection {
         }
         Variant result;
         callControl(state_, collection_.Get(), member::kAdd, DISPATCH_METHOD, args, 2,
-                    result.get());
+                    result.put());
         return moduleFrom(result.ref());
     }
 
@@ -160,9 +160,9 @@ class ControlModules final : public ModuleCollection {
             unknown = got;
         } else {
             callControl(state_, collection_.Get(), member::kNewEnum,
-                        DISPATCH_PROPERTYGET | DISPATCH_METHOD, nullptr, 0, result.get());
-            if (V_VT(result.get()) == VT_UNKNOWN) unknown = V_UNKNOWN(result.get());
-            if (V_VT(result.get()) == VT_DISPATCH) unknown = V_DISPATCH(result.get());
+                        DISPATCH_PROPERTYGET | DISPATCH_METHOD, nullptr, 0, result.put());
+            if (result.type() == VT_UNKNOWN) unknown = V_UNKNOWN(&result.ref());
+            if (result.type() == VT_DISPATCH) unknown = V_DISPATCH(&result.ref());
         }
         ComPtr<IEnumVARIANT> walker;
         if (!unknown || FAILED(unknown->QueryInterface(IID_PPV_ARGS(&walker))))
@@ -174,7 +174,7 @@ class ControlModules final : public ModuleCollection {
         for (;;) {
             Variant element;
             ULONG fetched = 0;
-            HRESULT hr = walker->Next(1, element.get(), &fetched);
+            HRESULT hr = walker->Next(1, element.put(), &fetched);
             if (FAILED(hr)) throw Failure(errorNumberOf(hr), automationErrorText(hr));
             if (hr != S_OK || fetched == 0) break;
             modules.push_back(knownOrNew(element.ref(), modules.size(), unchanged));

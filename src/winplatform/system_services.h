@@ -29,6 +29,8 @@ class SystemRegistry final : public RegistryApi {
     std::int32_t queryValue(RegistryKey key, const std::string& name, std::uint32_t& type,
                             std::vector<std::uint8_t>& data, std::uint32_t& size) override;
     std::int32_t closeKey(RegistryKey key) override;
+    std::int32_t openKeyToRead(std::uint32_t root, const std::string& path,
+                               RegistryKey& key) override;
 };
 
 // user32's ANSI window messages.

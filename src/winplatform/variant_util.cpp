@@ -15,17 +15,17 @@ Text textOf(BSTR value) {
 Text textOf(const VARIANT& value) {
     if (V_VT(&value) == VT_BSTR) return textOf(V_BSTR(&value));
     Variant converted;
-    HRESULT hr = VariantChangeType(converted.get(), const_cast<VARIANT*>(&value), 0, VT_BSTR);
+    HRESULT hr = VariantChangeType(converted.put(), const_cast<VARIANT*>(&value), 0, VT_BSTR);
     if (FAILED(hr)) throw Failure(errorNumberOf(hr), automationErrorText(hr));
-    return textOf(V_BSTR(converted.get()));
+    return textOf(V_BSTR(&converted.ref()));
 }
 
 std::int32_t int32Of(const VARIANT& value) {
     if (V_VT(&value) == VT_I4) return V_I4(&value);
     Variant converted;
-    HRESULT hr = VariantChangeType(converted.get(), const_cast<VARIANT*>(&value), 0, VT_I4);
+    HRESULT hr = VariantChangeType(converted.put(), const_cast<VARIANT*>(&value), 0, VT_I4);
     if (FAILED(hr)) throw Failure(errorNumberOf(hr), automationErrorText(hr));
-    return V_I4(converted.get());
+    return V_I4(&converted.ref());
 }
 
 std::int32_t errorNumberOf(HRESULT hr) {

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "contract/engine_contract.h"
+#include "hostdriver/control_expectations.h"
 #include "win/support/note_texts.h"
 #include "win/windows_like/windows_like_control.h"
 #include "wincom/unknown_base.h"
@@ -80,11 +81,13 @@ class ControlSubject final : public EngineSubject {
         return language == u"JScript" ? script.jscript : script.vbscript;
     }
 
-    // Wine's control gives a script error's number as the HRESULT 0x800Axxxx; the control on
-    // Windows, and the Windows-like one, as the script's own xxxx.
+    // The number as the control in use gives it (control_expectations.h): the Windows-like
+    // control stands for the control on Windows.
     std::int32_t errorObjectNumber(std::int32_t raised) const override {
-        if (e2e::windowslike::installed()) return raised;
-        return static_cast<std::int32_t>(0x800A0000u | static_cast<std::uint32_t>(raised));
+        const auto& expected =
+            e2e::windowslike::installed() ? hostdriver::kWindowsControl : hostdriver::kWineControl;
+        return static_cast<std::int32_t>(expected.shownNumber(
+            static_cast<long>(0x800A0000u | static_cast<std::uint32_t>(raised))));
     }
     // Wine's VBScript reads a by-reference argument, but an assignment to the parameter fails
     // the run ("Automation error 0x80004005"); the Windows-like control wraps the same engine.

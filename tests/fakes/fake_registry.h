@@ -46,6 +46,17 @@ class FakeRegistry : public RegistryApi {
 
     std::int32_t openKey(std::uint32_t root, const std::string& path, RegistryKey& key) override {
         ++opens;
+        return openExisting(root, path, key);
+    }
+
+    // The same keys, counted apart so that the tests of the host's key see only its opens.
+    std::int32_t openKeyToRead(std::uint32_t root, const std::string& path,
+                               RegistryKey& key) override {
+        ++readOpens;
+        return openExisting(root, path, key);
+    }
+
+    std::int32_t openExisting(std::uint32_t root, const std::string& path, RegistryKey& key) {
         auto it = keys.find({root, path});
         if (it == keys.end()) {
             key = 0;
@@ -89,7 +100,7 @@ class FakeRegistry : public RegistryApi {
     std::map<RegistryKey, std::pair<std::uint32_t, std::string>> openHandles;
     std::set<RegistryKey> staleHandles;
     RegistryKey nextHandle = 0x100;
-    int opens = 0, queries = 0, closes = 0;
+    int opens = 0, queries = 0, closes = 0, readOpens = 0;
     std::uint32_t lastQuerySize = 0;
 };
 

@@ -70,6 +70,11 @@ plugins=$(winepath -u "$plugins_win" 2>/dev/null)
 # Every identity the DLL registers: the GUIDs of its type library, class and interfaces.
 identities=$(grep -oiE 'uuid\([0-9a-f-]+\)' "$idl" | sed -E 's/uuid\((.*)\)/\1/' | sort -u)
 [ -n "$identities" ] || die "no uuid in $idl"
+# The class the host creates: the uuid the IDL gives just before its coclass.
+class_id=$(grep -iE 'uuid\(|coclass' "$idl" | grep -iB1 'coclass' | grep -oiE 'uuid\([0-9a-f-]+\)' |
+    sed -E 's/uuid\((.*)\)/\1/' | head -n 1 | tr a-f A-F)
+[ -n "$class_id" ] || die "no coclass uuid in $idl"
+class_key="HKCR\\CLSID\\{$class_id}"
 [ -n "$log" ] && [ -n "$plugins" ] || die "winepath gives no paths"
 registrations() {  # the registry lines naming Tessarin or one of its identities
     flush
@@ -117,11 +122,11 @@ check "the examples" test -f "$plugins/vbscripts/greetings.vbs" -a -f "$plugins/
 check "the uninstaller" test -f "$plugins/Uninstall Tessarin.exe"
 check "the missing PerlScript engine is named" log_has "missing: the PerlScript script engine"
 check "the missing Python engine is named" log_has "missing: the Python script engine"
-server=$(wine reg query 'HKCR\CLSID\{D18E5BAB-9610-4991-96A8-236196B9DB86}\InprocServer32' /ve /reg:32 2>/dev/null | tr -d '\r')
+server=$(wine reg query "$class_key\\InprocServer32" /ve /reg:32 2>/dev/null | tr -d '\r')
 check "the class is registered to the installed DLL" grep -qF "$plugins_win\\Tessarin.dll" <<<"$server"
 flush
 if [ "$arch" = win64 ]; then
-    check "nothing in the 64-bit view" not_in_64bit_view 'HKCR\CLSID\{D18E5BAB-9610-4991-96A8-236196B9DB86}'
+    check "nothing in the 64-bit view" not_in_64bit_view "$class_key"
     check "the installer key under WOW6432Node" grep -qi '^\[Software\\\\Wow6432Node\\\\Tessarin\]' "$prefix/system.reg"
 fi
 check "the Add or remove programs entry" \
@@ -152,7 +157,7 @@ wine "$plugins/Uninstall Tessarin.exe" /S >/dev/null 2>&1
 for _ in $(seq 1 60); do log_has "is in use; close the messenger" && break; sleep 0.5; done
 check "the uninstaller stops too" log_has "is in use; close the messenger"
 check "and leaves the DLL" cmp -s "$plugins/Tessarin.dll" "$work/held-$arch.dll"
-check "and its registration" reg_has 'HKCR\CLSID\{D18E5BAB-9610-4991-96A8-236196B9DB86}\InprocServer32' ThreadingModel
+check "and its registration" reg_has "$class_key\\InprocServer32" ThreadingModel
 echo quit >&7
 exec 7>&-
 wait "$holder" || true

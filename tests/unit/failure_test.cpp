@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
+#include <new>
+#include <stdexcept>
 
 #include "platform/failure.h"
 
@@ -44,6 +47,37 @@ TEST(FailureTest, RuntimeFailuresTakeTheTablesText) {
     for (const RuntimeError& error : runtimeErrors()) {
         EXPECT_GT(error.number, last);
         last = error.number;
+    }
+}
+
+// Whatever a barrier catches becomes one error, the same at every barrier: the core's failure
+// styles and the COM server's error results both go through failureOfCaught.
+TEST(FailureTest, WhatIsCaughtBecomesOneError) {
+    struct Case {
+        const char* thrown;
+        std::function<void()> raise;
+        std::int32_t number;
+        Text description;
+        std::uint32_t hresult;
+    };
+    const Case cases[] = {
+        {"a Failure", [] { throw Failure(13, u"Type mismatch", u"Script"); }, 13, u"Type mismatch",
+         0x800A000Du},
+        {"std::bad_alloc", [] { throw std::bad_alloc(); }, kErrOutOfMemory, u"Out of memory",
+         0x800A0007u},
+        {"std::exception", [] { throw std::runtime_error("no helper"); }, kErrInternal,
+         u"Internal error: no helper", 0x800A0033u},
+        {"anything else", [] { throw 42; }, kErrInternal, u"Internal error", 0x800A0033u},
+    };
+    for (const Case& c : cases) {
+        try {
+            c.raise();
+        } catch (...) {
+            const Failure failure = failureOfCaught();
+            EXPECT_EQ(failure.number(), c.number) << c.thrown;
+            EXPECT_EQ(failure.description(), c.description) << c.thrown;
+            EXPECT_EQ(static_cast<std::uint32_t>(hresultOfCaught()), c.hresult) << c.thrown;
+        }
     }
 }
 

@@ -17,7 +17,7 @@ bool scriptControlAvailable() {
     StringFromGUID2(win::kScriptControl, key + 6, 64);
     std::wstring server = std::wstring(key) + L"\\InprocServer32";
     com::RegKey server32;
-    return RegOpenKeyExW(HKEY_CLASSES_ROOT, server.c_str(), 0, KEY_READ, server32.address()) ==
+    return RegOpenKeyExW(HKEY_CLASSES_ROOT, server.c_str(), 0, KEY_READ, server32.put()) ==
            ERROR_SUCCESS;
 }
 
@@ -33,7 +33,7 @@ std::vector<std::wstring> missingEngines() {
 LSTATUS redirectMachineKey() {
     com::RegKey key;  // the override keeps its own handle
     LSTATUS status = RegCreateKeyExW(HKEY_CURRENT_USER, kPrivateMachineKey, 0, nullptr, 0,
-                                     KEY_ALL_ACCESS, nullptr, key.address(), nullptr);
+                                     KEY_ALL_ACCESS, nullptr, key.put(), nullptr);
     if (status != ERROR_SUCCESS) return status;
     return RegOverridePredefKey(HKEY_LOCAL_MACHINE, key.get());
 }

@@ -12,7 +12,7 @@ using Key = com::RegKey;
 
 LSTATUS createHostKey(Key& key) {
     return RegCreateKeyExW(HKEY_LOCAL_MACHINE, kHostKeyPath, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
-                           key.address(), nullptr);
+                           key.put(), nullptr);
 }
 
 }  // namespace
@@ -36,8 +36,7 @@ LSTATUS setPluginDirRaw(DWORD type, const void* bytes, DWORD size) {
 
 LSTATUS deletePluginDir() {
     Key key;
-    LSTATUS status =
-        RegOpenKeyExW(HKEY_LOCAL_MACHINE, kHostKeyPath, 0, KEY_ALL_ACCESS, key.address());
+    LSTATUS status = RegOpenKeyExW(HKEY_LOCAL_MACHINE, kHostKeyPath, 0, KEY_ALL_ACCESS, key.put());
     if (status != ERROR_SUCCESS) return status == ERROR_FILE_NOT_FOUND ? ERROR_SUCCESS : status;
     status = RegDeleteValueW(key.get(), kPluginDirValue);
     return status == ERROR_FILE_NOT_FOUND ? ERROR_SUCCESS : status;
@@ -69,7 +68,7 @@ LSTATUS addStandInEngine(StandInEngine engine) {
                     clsid, 40);
     Key key;
     LSTATUS status = RegCreateKeyExW(HKEY_CLASSES_ROOT, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS,
-                                     nullptr, key.address(), nullptr);
+                                     nullptr, key.put(), nullptr);
     if (status != ERROR_SUCCESS) return status;
     DWORD size = static_cast<DWORD>((wcslen(clsid) + 1) * sizeof(wchar_t));
     return RegSetValueExW(key.get(), nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(clsid),

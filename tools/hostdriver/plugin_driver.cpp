@@ -119,7 +119,7 @@ CallResult PluginDriver::call(const std::wstring& name, const Arguments& args, W
     }
     EXCEPINFO info{};
     out.hr = object_->Invoke(out.dispid, IID_NULL, LOCALE_USER_DEFAULT, flags, &params,
-                             out.result.get(), &info, &out.argError);
+                             out.result.put(), &info, &out.argError);
     if (out.hr == DISP_E_EXCEPTION && info.pfnDeferredFillIn) info.pfnDeferredFillIn(&info);
     out.source = textOf(info.bstrSource);
     out.description = textOf(info.bstrDescription);
@@ -136,7 +136,7 @@ class InOutText {
   public:
     explicit InOutText(std::wstring& target) : target_(target), value_(target) {}
     ~InOutText() { target_ = value_.text(); }
-    BSTR* address() { return value_.address(); }
+    BSTR* addressof() { return value_.addressof(); }
 
   private:
     std::wstring& target_;
@@ -158,7 +158,7 @@ CallResult PluginDriver::GetPublishInfo(std::wstring& sPluginName, long& nComman
     LONG commands = nCommandCount;
     LONG tags = nTagCount;
     Arguments args;
-    args.addRef(name.address()).addRef(&commands).addRef(&tags);
+    args.addRef(name.addressof()).addRef(&commands).addRef(&tags);
     CallResult out = call(L"GetPublishInfo", args);
     nCommandCount = commands;
     nTagCount = tags;
@@ -169,7 +169,10 @@ CallResult PluginDriver::GetPublishCommandInfo(long nCommandIdx, std::wstring& s
                                                std::wstring& sValue, std::wstring& sHelp) const {
     InOutText name(sName), value(sValue), help(sHelp);
     Arguments args;
-    args.add(nCommandIdx).addRef(name.address()).addRef(value.address()).addRef(help.address());
+    args.add(nCommandIdx)
+        .addRef(name.addressof())
+        .addRef(value.addressof())
+        .addRef(help.addressof());
     return call(L"GetPublishCommandInfo", args);
 }
 
@@ -177,7 +180,7 @@ CallResult PluginDriver::GetPublishTagInfo(long nTagIdx, std::wstring& sName,
                                            std::wstring& sValue) const {
     InOutText name(sName), value(sValue);
     Arguments args;
-    args.add(nTagIdx).addRef(name.address()).addRef(value.address());
+    args.add(nTagIdx).addRef(name.addressof()).addRef(value.addressof());
     return call(L"GetPublishTagInfo", args);
 }
 
@@ -185,7 +188,7 @@ CallResult PluginDriver::ParseCommand(const std::wstring& sCommand, const std::w
                                       IDispatch* oConversationWnd, std::wstring& sResult) const {
     InOutText result(sResult);
     Arguments args;
-    args.add(sCommand).add(sCommandArg).add(oConversationWnd).addRef(result.address());
+    args.add(sCommand).add(sCommandArg).add(oConversationWnd).addRef(result.addressof());
     return call(L"ParseCommand", args);
 }
 
@@ -193,7 +196,7 @@ CallResult PluginDriver::ParseTag(const std::wstring& sTag, IDispatch* oConversa
                                   std::wstring& sResult) const {
     InOutText result(sResult);
     Arguments args;
-    args.add(sTag).add(oConversationWnd).addRef(result.address());
+    args.add(sTag).add(oConversationWnd).addRef(result.addressof());
     return call(L"ParseTag", args);
 }
 
@@ -203,7 +206,11 @@ CallResult PluginDriver::ReceiveNotify(const std::wstring& sNotifyCode, const st
                                        std::wstring& sTextToSend) const {
     InOutText text(sTextToSend);
     Arguments args;
-    args.add(sNotifyCode).add(sText).add(sContactName).add(oConversationWnd).addRef(text.address());
+    args.add(sNotifyCode)
+        .add(sText)
+        .add(sContactName)
+        .add(oConversationWnd)
+        .addRef(text.addressof());
     return call(L"ReceiveNotify", args);
 }
 

@@ -12,10 +12,11 @@
 #include <vector>
 
 #include "hostdriver/variant.h"
+#include "wincom/com_ids.h"
 
 namespace tessarin::hostdriver {
 
-inline constexpr wchar_t kPluginProgId[] = L"Tessarin.clsPlugs";
+using ids::kPluginProgId;
 
 // CoInitializeEx apartment-threaded on the constructing thread, undone on destruction.
 class ComApartment {

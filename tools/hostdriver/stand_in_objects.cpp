@@ -6,8 +6,7 @@ using Microsoft::WRL::ComPtr;
 
 ComPtr<StandInObject> StandInObject::messenger(const std::wstring& signinName,
                                                const std::wstring& friendlyName) {
-    ComPtr<StandInObject> object;
-    object.Attach(new StandInObject(true));
+    ComPtr<StandInObject> object = com::adopt(new StandInObject(true));
     object->setProperty(L"MySigninName", signinName);
     object->setProperty(L"MyFriendlyName", friendlyName);
     object->setProperty(L"MyStatus", 2L);  // online
@@ -15,23 +14,19 @@ ComPtr<StandInObject> StandInObject::messenger(const std::wstring& signinName,
 }
 
 ComPtr<StandInObject> StandInObject::plain() {
-    ComPtr<StandInObject> object;
-    object.Attach(new StandInObject(false));
+    ComPtr<StandInObject> object = com::adopt(new StandInObject(false));
     object->setProperty(L"MySigninName", L"user@example.com");
     return object;
 }
 
 ComPtr<StandInObject> StandInObject::conversationWindow() {
-    ComPtr<StandInObject> object;
-    object.Attach(new StandInObject(false));
+    ComPtr<StandInObject> object = com::adopt(new StandInObject(false));
     object->setProperty(L"Caption", L"Conversation");
     return object;
 }
 
 ComPtr<StandInObject> StandInObject::accepting() {
-    ComPtr<StandInObject> object;
-    object.Attach(new StandInObject(false, true));
-    return object;
+    return com::adopt(new StandInObject(false, true));
 }
 
 StandInObject::Property& StandInObject::slot(const std::wstring& name) {
@@ -43,17 +38,15 @@ StandInObject::Property& StandInObject::slot(const std::wstring& name) {
 }
 
 void StandInObject::setProperty(const std::wstring& name, const std::wstring& text) {
-    Variant& value = slot(name).value;
-    VariantClear(value.get());
-    value.get()->vt = VT_BSTR;
-    value.get()->bstrVal = SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
+    VARIANT* value = slot(name).value.put();
+    value->vt = VT_BSTR;
+    value->bstrVal = SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
 }
 
 void StandInObject::setProperty(const std::wstring& name, long number) {
-    Variant& value = slot(name).value;
-    VariantClear(value.get());
-    value.get()->vt = VT_I4;
-    value.get()->lVal = number;
+    VARIANT* value = slot(name).value.put();
+    value->vt = VT_I4;
+    value->lVal = number;
 }
 
 void* StandInObject::interfaceFor(REFIID iid) noexcept {

@@ -154,7 +154,7 @@ class ComServerObjects : public ::testing::Test {
 
 TEST_F(ComServerObjects, CreatedByProgIdAndReachedByNameOnly) {
     CLSID clsid = {};
-    ASSERT_EQ(CLSIDFromProgID(L"Tessarin.clsPlugs", &clsid), S_OK);
+    ASSERT_EQ(CLSIDFromProgID(tessarin::ids::kPluginProgId, &clsid), S_OK);
     EXPECT_TRUE(IsEqualGUID(clsid, CLSID_clsPlugs));
 
     for (const auto& [name, expected] : tessarin::ids::clsPlugs::kMembers) {

@@ -11,8 +11,11 @@
 
 #include "hostdriver/host_registry.h"
 #include "tessarin_h.h"
+#include "wincom/com_ids.h"
 
 namespace {
+
+constexpr const wchar_t* kProgId = tessarin::ids::kPluginProgId;
 
 std::wstring dllPath() {
     wchar_t buffer[2048];
@@ -82,8 +85,9 @@ class ComServerRegistration : public ::testing::Test {
     }
 
     void expectRegistered() {
-        EXPECT_EQ(stringValue(L"Tessarin.clsPlugs\\CLSID", nullptr), guidText(CLSID_clsPlugs));
-        EXPECT_EQ(stringValue(kClassKey + L"\\ProgID", nullptr), L"Tessarin.clsPlugs");
+        EXPECT_EQ(stringValue(std::wstring(kProgId) + L"\\CLSID", nullptr),
+                  guidText(CLSID_clsPlugs));
+        EXPECT_EQ(stringValue(kClassKey + L"\\ProgID", nullptr), kProgId);
         auto server = stringValue(kClassKey + L"\\InprocServer32", nullptr);
         ASSERT_TRUE(server.has_value());
         EXPECT_EQ(lower(*server), lower(dllPath()));
@@ -98,7 +102,7 @@ class ComServerRegistration : public ::testing::Test {
         ASSERT_TRUE(libPath.has_value());
         EXPECT_EQ(lower(*libPath), lower(dllPath()));
         CLSID fromProgId = {};
-        EXPECT_EQ(CLSIDFromProgID(L"Tessarin.clsPlugs", &fromProgId), S_OK);
+        EXPECT_EQ(CLSIDFromProgID(kProgId, &fromProgId), S_OK);
         EXPECT_TRUE(IsEqualGUID(fromProgId, CLSID_clsPlugs));
     }
 
@@ -116,14 +120,14 @@ TEST_F(ComServerRegistration, UnregisterRemovesItsKeysOnlyAndRegisterRestoresThe
     ASSERT_TRUE(keyExists(stdole));
 
     ASSERT_EQ(unregisterServer_(), S_OK);
-    EXPECT_FALSE(keyExists(L"Tessarin.clsPlugs"));
+    EXPECT_FALSE(keyExists(kProgId));
     EXPECT_FALSE(keyExists(kClassKey));
     for (const auto& key : interfaceKeys()) EXPECT_FALSE(keyExists(key));
     EXPECT_FALSE(keyExists(L"TypeLib\\" + guidText(LIBID_Tessarin)));
     EXPECT_TRUE(keyExists(L"CLSID"));
     EXPECT_TRUE(keyExists(stdole));
     CLSID fromProgId = {};
-    EXPECT_NE(CLSIDFromProgID(L"Tessarin.clsPlugs", &fromProgId), S_OK);
+    EXPECT_NE(CLSIDFromProgID(kProgId, &fromProgId), S_OK);
 
     // What is already gone is no failure.
     EXPECT_EQ(unregisterServer_(), S_OK);
@@ -145,7 +149,7 @@ TEST_F(ComServerRegistration, UnregisterLeavesForeignEntriesUnderItsKeys) {
     EXPECT_TRUE(keyExists(foreign));
     EXPECT_FALSE(keyExists(kClassKey + L"\\InprocServer32"));
     EXPECT_FALSE(keyExists(kClassKey + L"\\ProgID"));
-    EXPECT_FALSE(keyExists(L"Tessarin.clsPlugs"));
+    EXPECT_FALSE(keyExists(kProgId));
 
     RegDeleteKeyW(HKEY_CLASSES_ROOT, foreign.c_str());
     ASSERT_EQ(registerServer_(), S_OK);

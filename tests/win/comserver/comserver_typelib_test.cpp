@@ -322,6 +322,11 @@ TEST_F(ComServerTypeLib, PlugsClassIsCreatableWithOneDefaultInterfaceAndNoEvents
     BSTR name = nullptr;
     info->GetDocumentation(MEMBERID_NIL, &name, nullptr, nullptr, nullptr);
     EXPECT_EQ(narrow(name), "clsPlugs");
+    // The ProgID is the library name, a point and the class name.
+    BSTR library = nullptr;
+    ASSERT_EQ(lib_->GetDocumentation(-1, &library, nullptr, nullptr, nullptr), S_OK);
+    EXPECT_EQ(narrow(library) + "." + narrow(name), narrow(tessarin::ids::kPluginProgId));
+    SysFreeString(library);
     SysFreeString(name);
     TYPEATTR* attr = nullptr;
     ASSERT_EQ(info->GetTypeAttr(&attr), S_OK);

@@ -121,9 +121,7 @@ class DirectInvokeTest : public PluginTest {
         out.resultValue = V_VT(&result) == VT_BOOL ? V_BOOL(&result) : 0;
         out.answer = answer ? std::wstring(answer, SysStringLen(answer)) : L"(null)";
         out.scode = exception.scode;
-        SysFreeString(exception.bstrSource);
-        SysFreeString(exception.bstrDescription);
-        SysFreeString(exception.bstrHelpFile);
+        com::clearExcepInfo(exception);
         VariantClear(&result);
         SysFreeString(answer);
         for (VARIANT& arg : args)

@@ -82,7 +82,7 @@ TEST(HostDriver, CallsByNameInParameterOrderAndCopiesByReferenceValuesBack) {
     Bstr text(L"in");
     LONG count = 5;
     Arguments args;
-    args.add(std::wstring(L"first")).add(3L).addRef(text.address()).addRef(&count);
+    args.add(std::wstring(L"first")).add(3L).addRef(text.addressof()).addRef(&count);
     CallResult call = driver.call(L"swap", args);
 
     ASSERT_TRUE(call.ok()) << call.describe();

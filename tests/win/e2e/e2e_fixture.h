@@ -13,6 +13,7 @@
 #include <string>
 
 #include "hostdriver/box_watcher.h"
+#include "hostdriver/control_expectations.h"
 #include "hostdriver/host_registry.h"
 #include "hostdriver/host_window.h"
 #include "hostdriver/plugin_driver.h"
@@ -64,13 +65,6 @@ inline std::wstring environmentValue(const wchar_t* name) {
     return length > 0 && length < 2048 ? std::wstring(buffer, length) : std::wstring();
 }
 
-// The suite runs against Wine's Script Control as it is, and again against the Windows-like
-// control (windows_like_control.h). Where they differ, and nowhere else, the expectations
-// differ:
-// - Wine's control refuses the Error event, so the plug-in reports a script error itself once
-//   the failing call has returned; the Windows-like control raises the event inside the call,
-//   and every report must come from it (checked for every test in that mode, see PluginTest).
-// - Wine's control gives a script error's number as the HRESULT 0x800Axxxx, Windows' as xxxx.
 // The type library's own dispatch of an object's dual interface, and that interface: what a
 // comparison of the object's Invoke with the type library's calls.
 inline void typeLibraryDispatchOf(IDispatch* object, Microsoft::WRL::ComPtr<ITypeInfo>& info,
@@ -89,11 +83,17 @@ inline void typeLibraryDispatchOf(IDispatch* object, Microsoft::WRL::ComPtr<ITyp
         S_OK);
 }
 
+// The suite runs against Wine's Script Control as it is, and again against the Windows-like
+// control (windows_like_control.h). Where they differ, and nowhere else, the expectations
+// differ, as control_expectations.h gives them.
 inline bool windowsLikeControl() {
     return windowslike::installed();
 }
+inline const ControlExpectations& expectedControl() {
+    return windowsLikeControl() ? kWindowsControl : kWineControl;
+}
 inline long numberShown(long hresult) {
-    return windowsLikeControl() ? windowslike::shownNumber(hresult) : hresult;
+    return expectedControl().shownNumber(hresult);
 }
 
 class PluginTest : public ::testing::Test {
@@ -106,9 +106,11 @@ class PluginTest : public ::testing::Test {
         ASSERT_EQ(setPluginDir(dir_), ERROR_SUCCESS);
         ASSERT_EQ(addStandInEngines(), ERROR_SUCCESS);
         HRESULT hr = plugin_.create();
-        ASSERT_EQ(hr, S_OK) << "cannot create Tessarin.clsPlugs (" << std::hex << hr
+        ASSERT_EQ(hr, S_OK) << "cannot create " << kPluginProgId << " (" << std::hex << hr
                             << "): is the DLL registered in this prefix?";
-        if (windowsLikeControl()) {
+        // Where the control raises its Error event inside the failing call, every report must
+        // come from it.
+        if (windowsLikeControl() && expectedControl().errorEventInsideCall) {
             boxes_.onBox = [this](const BoxRecord& box) {
                 if (box.title == L"Error from script." && windowslike::counters().eventDepth == 0)
                     ++reportsWithoutEvent_;

@@ -48,7 +48,7 @@ TEST_F(HostArgumentsTest, AnEmptyMissingOrNullWindowIsAccepted) {
         VARIANT result;
         VariantInit(&result);
         V_VT(&result) = VT_BYREF | VT_BSTR;
-        V_BSTRREF(&result) = text.address();
+        V_BSTRREF(&result) = text.addressof();
         CallResult call = parse(*window, result);
         EXPECT_TRUE(call.ok()) << call.describe() << " window vt " << V_VT(window);
         EXPECT_TRUE(call.result.isTrue()) << call.describe();

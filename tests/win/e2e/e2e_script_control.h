@@ -26,7 +26,8 @@ struct ScriptErrorValues {
 inline std::wstring textProperty(const PluginDriver& object, const wchar_t* name) {
     CallResult call = object.call(name, Arguments{}, DISPATCH_PROPERTYGET);
     Variant text;
-    if (call.ok() && SUCCEEDED(VariantChangeType(text.get(), call.result.get(), 0, VT_BSTR))) {
+    if (call.ok() &&
+        SUCCEEDED(VariantChangeType(text.put(), call.result.addressof(), 0, VT_BSTR))) {
         return textOf(text.ref().bstrVal);
     }
     return L"<" + std::wstring(name) + L" unreadable>";
@@ -35,7 +36,8 @@ inline std::wstring textProperty(const PluginDriver& object, const wchar_t* name
 inline long numberProperty(const PluginDriver& object, const wchar_t* name) {
     CallResult call = object.call(name, Arguments{}, DISPATCH_PROPERTYGET);
     Variant number;
-    if (call.ok() && SUCCEEDED(VariantChangeType(number.get(), call.result.get(), 0, VT_I4))) {
+    if (call.ok() &&
+        SUCCEEDED(VariantChangeType(number.put(), call.result.addressof(), 0, VT_I4))) {
         return number.ref().lVal;
     }
     return -999999;
@@ -62,9 +64,10 @@ inline ScriptErrorValues errorOfRun(const std::wstring& language, const std::wst
     SAFEARRAY* array = SafeArrayCreateVector(VT_VARIANT, 0, 2);
     for (LONG i = 0; i < 2; ++i) {
         Variant element;
-        element.get()->vt = VT_BSTR;
-        element.get()->bstrVal = SysAllocString((i == 0 ? arg1 : arg2).c_str());
-        SafeArrayPutElement(array, &i, element.get());
+        VARIANT* text = element.put();
+        text->vt = VT_BSTR;
+        text->bstrVal = SysAllocString((i == 0 ? arg1 : arg2).c_str());
+        SafeArrayPutElement(array, &i, element.addressof());
     }
     Arguments run;
     run.add(procedure).addRef(&array);

@@ -382,9 +382,7 @@ class FaultDispatchTest : public PluginTest {
         for (const auto& [slot, before] : texts)
             if (*slot != before) touched += " in/out text";
         VariantClear(&result);
-        SysFreeString(exception.bstrDescription);
-        SysFreeString(exception.bstrSource);
-        SysFreeString(exception.bstrHelpFile);
+        com::clearExcepInfo(exception);
         return hr;
     }
 

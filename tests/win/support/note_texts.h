@@ -16,10 +16,10 @@ inline HRESULT noteTexts(const DISPPARAMS& params, std::vector<Text>& texts) {
     texts.clear();
     for (UINT i = params.cArgs; i-- > 0;) {
         com::Variant text;
-        if (FAILED(VariantChangeType(text.get(), &params.rgvarg[i], 0, VT_BSTR)))
+        if (FAILED(VariantChangeType(text.put(), &params.rgvarg[i], 0, VT_BSTR)))
             return DISP_E_TYPEMISMATCH;
-        texts.emplace_back(reinterpret_cast<const char16_t*>(V_BSTR(text.get())),
-                           SysStringLen(V_BSTR(text.get())));
+        texts.emplace_back(reinterpret_cast<const char16_t*>(V_BSTR(&text.ref())),
+                           SysStringLen(V_BSTR(&text.ref())));
     }
     return S_OK;
 }

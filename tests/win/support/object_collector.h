@@ -19,11 +19,7 @@ using Microsoft::WRL::ComPtr;
 
 class Collector final : public com::UnknownBase<IDispatch> {
   public:
-    static ComPtr<Collector> make() {
-        ComPtr<Collector> out;
-        out.Attach(new Collector());
-        return out;
-    }
+    static ComPtr<Collector> make() { return com::adopt(new Collector()); }
 
     std::vector<ComPtr<IDispatch>> taken;
     std::vector<std::vector<hostdriver::Variant>> reports;
@@ -52,7 +48,7 @@ class Collector final : public com::UnknownBase<IDispatch> {
         if (result) VariantInit(result);
         std::vector<hostdriver::Variant> args(params->cArgs);
         for (UINT i = 0; i < params->cArgs; ++i) {
-            VariantCopyInd(args[i].get(), &params->rgvarg[params->cArgs - 1 - i]);
+            VariantCopyInd(args[i].put(), &params->rgvarg[params->cArgs - 1 - i]);
         }
         if (id == 1) {
             for (auto& arg : args) {

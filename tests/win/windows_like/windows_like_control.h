@@ -22,6 +22,11 @@ HRESULT install();
 void uninstall();
 bool installed();
 
+// One control of each kind, made directly whether or not the Windows-like one is installed:
+// Wine's own, and a Windows-like one around a fresh one of Wine's.
+HRESULT createWineControl(IDispatch** out);
+HRESULT createWindowsLikeControl(IDispatch** out);
+
 // A script error's number as Windows' control shows it: 0x800Axxxx as xxxx, others unchanged.
 long shownNumber(long number);
 

@@ -3,6 +3,7 @@
 #include <objbase.h>
 
 #include "windows_like_parts.h"
+#include "wincom/com_owners.h"
 #include "winplatform/script_control_ids.h"
 
 namespace tessarin::e2e::windowslike {
@@ -155,9 +156,7 @@ void ControlCore::raiseErrorEvent() {
         sink->Invoke(member::kErrorEvent, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &none,
                      &ignored, &info, &argError);
         VariantClear(&ignored);
-        SysFreeString(info.bstrSource);
-        SysFreeString(info.bstrDescription);
-        SysFreeString(info.bstrHelpFile);
+        com::clearExcepInfo(info);
     }
     --gCounters.eventDepth;
 }
@@ -177,15 +176,11 @@ HRESULT ControlCore::scriptCall(IDispatch* target, DISPID id, REFIID iid, LCID l
         if (info) {
             *info = wine;
         } else {
-            SysFreeString(wine.bstrSource);
-            SysFreeString(wine.bstrDescription);
-            SysFreeString(wine.bstrHelpFile);
+            com::clearExcepInfo(wine);
         }
         return hr;
     }
-    SysFreeString(wine.bstrSource);
-    SysFreeString(wine.bstrDescription);
-    SysFreeString(wine.bstrHelpFile);
+    com::clearExcepInfo(wine);
 
     raiseErrorEvent();
 
@@ -221,21 +216,44 @@ ComPtr<IConnectionPoint> makeEventPoint(CorePtr core, IConnectionPointContainer*
     return adopt<IConnectionPoint>(new EventPoint(std::move(core), container));
 }
 
-HRESULT install() {
-    if (gCookie != 0) return S_OK;
-    // Wine's control straight from its module: a CoCreateInstance of its class would come
-    // back here once this is installed. The module stays loaded for the rest of the process.
+// Wine's control straight from its module: a CoCreateInstance of its class would come back
+// here once this is installed. The module stays loaded for the rest of the process.
+HRESULT wineFactory(ComPtr<IClassFactory>& out) {
     HMODULE module = LoadLibraryW(L"msscript.ocx");
     if (!module) return HRESULT_FROM_WIN32(GetLastError());
     using GetClassObject = HRESULT(WINAPI*)(REFCLSID, REFIID, void**);
     const auto get = reinterpret_cast<GetClassObject>(GetProcAddress(module, "DllGetClassObject"));
     if (!get) return HRESULT_FROM_WIN32(GetLastError());
+    return get(tessarin::win::kScriptControl, IID_PPV_ARGS(&out));
+}
+
+HRESULT install() {
+    if (gCookie != 0) return S_OK;
     ComPtr<IClassFactory> wine;
-    HRESULT hr = get(tessarin::win::kScriptControl, IID_PPV_ARGS(&wine));
+    HRESULT hr = wineFactory(wine);
     if (FAILED(hr)) return hr;
     ComPtr<IClassFactory> factory = adopt<IClassFactory>(new WindowsLikeFactory(std::move(wine)));
     return CoRegisterClassObject(tessarin::win::kScriptControl, factory.Get(), CLSCTX_INPROC_SERVER,
                                  REGCLS_MULTIPLEUSE, &gCookie);
+}
+
+HRESULT createWineControl(IDispatch** out) {
+    if (!out) return E_POINTER;
+    *out = nullptr;
+    ComPtr<IClassFactory> wine;
+    const HRESULT hr = wineFactory(wine);
+    if (FAILED(hr)) return hr;
+    return wine->CreateInstance(nullptr, IID_IDispatch, reinterpret_cast<void**>(out));
+}
+
+HRESULT createWindowsLikeControl(IDispatch** out) {
+    if (!out) return E_POINTER;
+    *out = nullptr;
+    ComPtr<IDispatch> inner;
+    const HRESULT hr = createWineControl(&inner);
+    if (FAILED(hr)) return hr;
+    *out = wrapControl(std::move(inner)).Detach();
+    return S_OK;
 }
 
 void uninstall() {

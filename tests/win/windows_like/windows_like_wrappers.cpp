@@ -166,7 +166,7 @@ class Control final : public Wrapper, public IConnectionPointContainer {
             forward(inner_.Get(), id, iid, lcid, flags, params, result, info, argError);
         if (FAILED(hr) || !result || V_VT(result) != VT_DISPATCH || !V_DISPATCH(result)) return hr;
         if (id == member::kModules) replace(result, new Collection(V_DISPATCH(result), modules_));
-        if (id == member::kError) replace(result, new Error(V_DISPATCH(result)));
+        if (id == member::kError) replaceError(result);
         return hr;
     }
 
@@ -196,8 +196,21 @@ class Control final : public Wrapper, public IConnectionPointContainer {
         V_DISPATCH(result) = wrapper;
     }
 
+    // The control gives one error object for its whole life, and so does its wrapper.
+    void replaceError(VARIANT* result) {
+        if (V_DISPATCH(result) != errorInner_) {
+            errorInner_ = V_DISPATCH(result);
+            error_ = adopt<IDispatch>(new Error(errorInner_));
+        }
+        error_->AddRef();
+        replace(result, error_.Get());
+    }
+
     CorePtr core_;
     std::shared_ptr<ModuleWrappers> modules_;
+    // Wine's error object, held by its wrapper, so the pointer is never reused meanwhile.
+    IDispatch* errorInner_ = nullptr;
+    ComPtr<IDispatch> error_;
 };
 
 }  // namespace

@@ -38,9 +38,9 @@ struct Outcome {
 
 std::wstring textOfVariant(const VARIANT& value) {
     Variant copy;
-    if (FAILED(VariantChangeType(copy.get(), const_cast<VARIANT*>(&value), 0, VT_BSTR)))
+    if (FAILED(VariantChangeType(copy.put(), const_cast<VARIANT*>(&value), 0, VT_BSTR)))
         return L"(no text)";
-    BSTR s = V_BSTR(copy.get());
+    BSTR s = V_BSTR(copy.addressof());
     return std::wstring(s, SysStringLen(s));
 }
 
@@ -101,8 +101,8 @@ class ControlInterfaces : public ::testing::Test {
         EXCEPINFO info{};
         Variant result;
         if (vtable) {
-            const HRESULT hr = inModule ? module->Run(name.get(), &array, result.get())
-                                        : direct->Run(name.get(), &array, result.get());
+            const HRESULT hr = inModule ? module->Run(name.get(), &array, result.put())
+                                        : direct->Run(name.get(), &array, result.put());
             out.hr = control::asDispatchResult(hr, info);
         } else {
             VARIANT args[2];
@@ -112,7 +112,7 @@ class ControlInterfaces : public ::testing::Test {
             V_ARRAYREF(&args[1]) = &array;
             IDispatch* target = inModule ? static_cast<IDispatch*>(module.Get()) : control.Get();
             out.hr =
-                invokeMember(target, member::kRun, DISPATCH_METHOD, args, 2, result.get(), &info);
+                invokeMember(target, member::kRun, DISPATCH_METHOD, args, 2, result.put(), &info);
         }
         IErrorInfo* left = nullptr;
         out.threadErrorLeft = GetErrorInfo(0, &left) == S_OK;

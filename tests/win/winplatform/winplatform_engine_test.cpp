@@ -299,7 +299,7 @@ TEST(WinPlatformControl, AMissingProcedureIsAnUnknownNameAndLeavesTheErrorObject
             if (inModule) {
                 Variant modules, added;
                 invokeMember(control.Get(), member::kModules, DISPATCH_PROPERTYGET, nullptr, 0,
-                             modules.get(), &info);
+                             modules.put(), &info);
                 Bstr moduleName(u"M");
                 VARIANT args[2];
                 V_VT(&args[0]) = VT_BSTR;
@@ -307,7 +307,7 @@ TEST(WinPlatformControl, AMissingProcedureIsAnUnknownNameAndLeavesTheErrorObject
                 V_VT(&args[1]) = VT_DISPATCH;
                 V_DISPATCH(&args[1]) = nullptr;
                 ASSERT_EQ(invokeMember(dispatchFrom(modules.ref()).Get(), member::kAdd,
-                                       DISPATCH_METHOD, args, 2, added.get(), &info),
+                                       DISPATCH_METHOD, args, 2, added.put(), &info),
                           S_OK);
                 target = dispatchFrom(added.ref());
             }
@@ -321,7 +321,7 @@ TEST(WinPlatformControl, AMissingProcedureIsAnUnknownNameAndLeavesTheErrorObject
             V_ARRAYREF(&args[1]) = &array;
             Variant result;
             const HRESULT hr = invokeMember(target.Get(), member::kRun, DISPATCH_METHOD, args, 2,
-                                            result.get(), &info);
+                                            result.put(), &info);
             SafeArrayDestroy(array);
             if (hr == DISP_E_EXCEPTION) {
                 EXPECT_EQ(info.scode, DISP_E_UNKNOWNNAME);
@@ -333,7 +333,7 @@ TEST(WinPlatformControl, AMissingProcedureIsAnUnknownNameAndLeavesTheErrorObject
             clearExcepInfo(info);
             Variant number;
             callPlain(errorObjectOf(control.Get()).Get(), member::kNumber, DISPATCH_PROPERTYGET,
-                      nullptr, 0, number.get());
+                      nullptr, 0, number.put());
             EXPECT_EQ(int32Of(number.ref()), 0);
         }
     }
