@@ -323,7 +323,8 @@ int wmain(int argc, wchar_t** argv) {
                          t.highestRatio());
         }
     }
-    if (!printScriptCalls(root + L"\\script-calls", options.batchMillis, options.rounds))
+    if (!printScriptCalls(root + L"\\script-calls", options.batchMillis, options.rounds,
+                          options.baselineDll))
         return fail(L"the script calls could not be set up");
     if (options.profile) {
         const std::wstring empty = root + L"\\empty";

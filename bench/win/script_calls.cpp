@@ -196,14 +196,14 @@ bool printRunPaths(double batchMillis, int rounds) {
 
 // The plug-in's own Helper, handed out by a script of the plug-in to the messenger stand-in.
 ComPtr<IDispatch> pluginHelper(const std::wstring& folder, PluginSide& plugin,
-                               ComPtr<PropertyBag>& messenger) {
+                               ComPtr<PropertyBag>& messenger, const std::wstring& dll) {
     CreateDirectoryW(folder.c_str(), nullptr);
     CreateDirectoryW((folder + L"\\vbscripts").c_str(), nullptr);
     std::ofstream(std::filesystem::path(folder + L"\\vbscripts\\take.vbs"), std::ios::binary)
         << "Set MSN.held = Helper\r\n";
     if (hostdriver::setPluginDir(folder) != ERROR_SUCCESS) return nullptr;
     messenger = PropertyBag::create({L"held"}, &ids::kMessengerInterface);
-    if (FAILED(plugin.create()) || !plugin.initialize(messenger.Get())) return nullptr;
+    if (FAILED(plugin.create(dll)) || !plugin.initialize(messenger.Get())) return nullptr;
     return messenger->object(messenger->idOf(L"held"));
 }
 
@@ -233,31 +233,27 @@ void registerOnce(win::control::IScriptControl* control, IDispatch* helper, DISP
     VariantClear(&result);
 }
 
-bool printRegistration(const std::wstring& folder, double batchMillis, int rounds) {
-    PluginSide plugin;
-    ComPtr<PropertyBag> messenger;
-    ComPtr<IDispatch> helper = pluginHelper(folder, plugin, messenger);
-    if (!helper) return false;
+// 100 registrations in one Run on a Helper, against the same on the plain object.
+Comparison timeRegistration(IDispatch* helper, double batchMillis, int rounds) {
     PlainRegistry plain;
     ComPtr<win::control::IScriptControl> withHelper =
-        scriptControl(L"Helper", helper.Get(), kRegistering);
+        scriptControl(L"Helper", helper, kRegistering);
     ComPtr<win::control::IScriptControl> withPlain = scriptControl(L"Helper", &plain, kRegistering);
-    if (!withHelper || !withPlain) return false;
+    if (!withHelper || !withPlain) return Comparison{};
     const auto idOf = [](IDispatch* object, const wchar_t* name) {
         DISPID id = DISPID_UNKNOWN;
         LPOLESTR n = const_cast<LPOLESTR>(name);
         object->GetIDsOfNames(IID_NULL, &n, 1, 0, &id);
         return id;
     };
-    const DISPID helperCount = idOf(helper.Get(), L"comCount");
-    const DISPID helperPublishing = idOf(helper.Get(), L"publishing");
+    const DISPID helperCount = idOf(helper, L"comCount");
+    const DISPID helperPublishing = idOf(helper, L"publishing");
     BSTR name = SysAllocString(L"Register");
     SAFEARRAY* array = SafeArrayCreateVector(VT_VARIANT, 0, 0);
     const Comparison t = interleaved(
         rounds, batchMillis,
         [&] {
-            registerOnce(withHelper.Get(), helper.Get(), helperCount, helperPublishing, name,
-                         &array);
+            registerOnce(withHelper.Get(), helper, helperCount, helperPublishing, name, &array);
         },
         [&] {
             plain.texts.clear();
@@ -265,16 +261,32 @@ bool printRegistration(const std::wstring& folder, double batchMillis, int round
         });
     SafeArrayDestroy(array);
     SysFreeString(name);
+    return t;
+}
+
+bool printRegistration(const std::wstring& folder, double batchMillis, int rounds,
+                       const std::wstring& baselineDll) {
     std::wprintf(
         L"\nA script's registrations, 100 Helper.AddCommand per Run (median us per Run):\n");
     std::wprintf(L"%-46ls %10ls %10ls %8ls   %12ls\n", L"", L"Helper", L"plain obj.", L"ratio",
                  L"round ratios");
-    printPair(L"VBScript, 100 AddCommand", t);
-    std::wprintf(L"  per AddCommand: %.2f us against %.2f us\n", t.pluginMedian() / 100.0,
-                 t.bareMedian() / 100.0);
-    withHelper.Reset();
-    helper.Reset();
-    plugin.uninitialize();
+    // This build (the registered server), then the baseline build from its file.
+    std::vector<std::wstring> builds{std::wstring()};
+    if (!baselineDll.empty()) builds.push_back(baselineDll);
+    for (const std::wstring& dll : builds) {
+        PluginSide plugin;
+        ComPtr<PropertyBag> messenger;
+        ComPtr<IDispatch> helper = pluginHelper(folder, plugin, messenger, dll);
+        if (!helper) return false;
+        const Comparison t = timeRegistration(helper.Get(), batchMillis, rounds);
+        if (t.plugin.empty()) return false;
+        printPair(dll.empty() ? L"VBScript, 100 AddCommand" : L"VBScript, 100 AddCommand, baseline",
+                  t);
+        std::wprintf(L"  per AddCommand: %.2f us against %.2f us\n", t.pluginMedian() / 100.0,
+                     t.bareMedian() / 100.0);
+        helper.Reset();
+        plugin.uninitialize();
+    }
     DeleteFileW((folder + L"\\vbscripts\\take.vbs").c_str());
     RemoveDirectoryW((folder + L"\\vbscripts").c_str());
     RemoveDirectoryW(folder.c_str());
@@ -283,8 +295,10 @@ bool printRegistration(const std::wstring& folder, double batchMillis, int round
 
 }  // namespace
 
-bool printScriptCalls(const std::wstring& folder, double batchMillis, int rounds) {
-    return printRunPaths(batchMillis, rounds) && printRegistration(folder, batchMillis, rounds);
+bool printScriptCalls(const std::wstring& folder, double batchMillis, int rounds,
+                      const std::wstring& baselineDll) {
+    return printRunPaths(batchMillis, rounds) &&
+           printRegistration(folder, batchMillis, rounds, baselineDll);
 }
 
 }  // namespace tessarin::bench

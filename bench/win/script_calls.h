@@ -13,8 +13,10 @@
 
 namespace tessarin::bench {
 
-// Prints the tables; the folder is a scratch folder the plug-in loads one script from. False
-// when a side could not be set up.
-bool printScriptCalls(const std::wstring& folder, double batchMillis, int rounds);
+// Prints the tables; the folder is a scratch folder the plug-in loads one script from. With a
+// baseline DLL, that build's Helper is timed against the plain object too. False when a side
+// could not be set up.
+bool printScriptCalls(const std::wstring& folder, double batchMillis, int rounds,
+                      const std::wstring& baselineDll);
 
 }  // namespace tessarin::bench
