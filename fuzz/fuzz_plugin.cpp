@@ -66,6 +66,9 @@ class RealPlugin {
             factory_.languages.erase(kLanguageKeys[program.droppedLanguage]);
         registry_.setString(kHkeyLocalMachine, "SOFTWARE\\Quendal\\Vantro2", "PluginDir",
                             "C:\\Plug");
+        if (program.installedOnly)
+            registry_.setValue(kHkeyLocalMachine, "SOFTWARE\\Tessarin", "StartWithInstalledEngines",
+                               {kRegDword, {1, 0, 0, 0}});
         for (int slot = 0; slot < 4; ++slot) {
             const auto& files = program.files[static_cast<std::size_t>(slot)];
             for (std::size_t k = 0; k < files.size(); ++k) {

@@ -16,6 +16,23 @@ const char16_t* const kCompileSources[] = {
     u"Microsoft VBScript compilation error", u"Microsoft JScript compilation error",
     u"PerlScript compilation error", u"Python compilation error"};
 constexpr char16_t kOwn[] = u"Tessarin";
+// The box about languages left out at start-up: the names and folders as users read them.
+const char16_t* const kNames[] = {u"VBScript", u"JScript", u"PerlScript", u"Python"};
+const char16_t* const kFolderPaths[] = {u"C:\\Plug\\vbscripts", u"C:\\Plug\\jscripts",
+                                        u"C:\\Plug\\perlscripts", u"C:\\Plug\\python"};
+
+Text leftOutText(const std::vector<std::pair<int, std::size_t>>& leftOut) {
+    Text text =
+        u"Some of your scripts were not loaded, because the script language they are written "
+        u"in is not installed on this computer:\r\n";
+    for (const auto& [slot, count] : leftOut)
+        text += Text(kNl) + kNames[slot] + u": " + decimalText(static_cast<std::int64_t>(count)) +
+                (count == 1 ? u" file in " : u" files in ") + kFolderPaths[slot];
+    return text +
+           u"\r\n\r\nYour other scripts work as usual. To use these too, install the 32-bit "
+           u"engine of that language and start the messenger again. If you do not need them, "
+           u"remove the files from the folder, and this message will not be shown again.";
+}
 
 bool claims(const Text& complete) {
     static constexpr char16_t kTrue[] = u"true";
@@ -237,26 +254,50 @@ PluginModel::Load PluginModel::addCode(Engine& engine, Module& module, int scrip
 bool PluginModel::initialize(std::uint8_t messenger) {
     if (messenger != 0) return failStartUp(Text(), Text(), true);
     Engines engines{};
+    // With StartWithInstalledEngines, an engine that cannot be created or whose language is
+    // missing is left out: its member is emptied. The first member replaced ends the session.
+    const bool installedOnly = program_.installedOnly;
+    bool replaced = false;
+    const auto replace = [&](int slot, EnginePtr engine) {
+        if (!std::exchange(replaced, true)) ++session_;
+        EnginePtr old = std::exchange(members_[slot], engine);
+        if (old) old->connected = false;
+        if (engine) engine->connected = true;
+    };
     for (int slot = 0; slot < 4; ++slot) {
-        if (++creations_ == program_.failCreation)
-            return failStartUp(u"ActiveX component can't create object", u"ScriptControl", false);
+        if (++creations_ == program_.failCreation) {
+            if (!installedOnly)
+                return failStartUp(u"ActiveX component can't create object", u"ScriptControl",
+                                   false);
+            replace(slot, nullptr);
+            continue;
+        }
         auto engine = std::make_shared<Engine>();
         engine->slot = slot;
         engines[slot] = engine;
-        if (slot == 0) ++session_;
-        EnginePtr old = std::exchange(members_[slot], engine);
-        if (old) old->connected = false;
-        engine->connected = true;
+        replace(slot, engine);
     }
     for (int slot = 0; slot < 4; ++slot) {
-        if (slot == program_.droppedLanguage)
-            return failStartUp(u"Invalid class string", u"ScriptControl", false);
+        if (!engines[slot]) continue;
+        if (slot == program_.droppedLanguage) {
+            if (!installedOnly)
+                return failStartUp(u"Invalid class string", u"ScriptControl", false);
+            engines[slot].reset();
+            members_[slot]->connected = false;
+            members_[slot].reset();
+            continue;
+        }
         prepare(*engines[slot]);
     }
+    std::vector<std::pair<int, std::size_t>> leftOut;
     // A nested call that ends the session ends the loading: false, and no box of its own.
     const std::uint64_t started = session_;
     for (int slot = 0; slot < 4; ++slot) {
         const auto& files = program_.files[slot];
+        if (!engines[slot]) {
+            if (!files.empty()) leftOut.emplace_back(slot, files.size());
+            continue;
+        }
         for (std::size_t k = 0; k < files.size(); ++k) {
             if (slot >= 2 && k > 0) break;  // one PerlScript and one Python file only
             if (files[k].vanished) return failStartUp(Text(), Text(), true);
@@ -273,6 +314,7 @@ bool PluginModel::initialize(std::uint8_t messenger) {
                 return failStartUp(failure.description, failure.source, false);
         }
     }
+    if (!leftOut.empty()) showBox(leftOutText(leftOut), kOwn, 0x40, false);
     return true;
 }
 

@@ -167,6 +167,7 @@ Program readProgram(FuzzInput& in) {
     program.eventsRefused = head & 0x01;
     if ((head & 0x0E) == 0x0E) program.failCreation = 1 + in.u8() % 12;
     if ((head & 0x70) == 0x70) program.droppedLanguage = in.u8() % 4;
+    program.installedOnly = (head & 0x80) != 0;
 
     const int scripts = 1 + in.u8() % 6;
     for (int i = 0; i < scripts; ++i) {

@@ -82,8 +82,9 @@ struct HostCall {
 
 struct Program {
     bool eventsRefused = false;
-    int failCreation = 0;      // 1-based engine creation that fails, 0 for none
-    int droppedLanguage = -1;  // engine slot whose language is missing
+    int failCreation = 0;        // 1-based engine creation that fails, 0 for none
+    int droppedLanguage = -1;    // engine slot whose language is missing
+    bool installedOnly = false;  // StartWithInstalledEngines is 1
     std::array<std::vector<ScriptFile>, 4> files;
     std::vector<Script> scripts;
     std::vector<HostCall> nested;  // calls scripts make from inside a box

@@ -14,7 +14,7 @@ class FileSystem {
   public:
     virtual ~FileSystem() = default;
     // Names (without folder) of the plain files matching a wildcard pattern such as
-    // C:\dir\vbscripts\*.vbs*, in the order the platform lists them. Folders and files marked
+    // C:\dir\folder\*.ext*, in the order the platform lists them. Folders and files marked
     // hidden or system are left out; a folder that does not exist lists nothing. Any other
     // failure of the listing is a Failure naming the pattern, never an empty list.
     virtual std::vector<Text> list(const Text& pattern) = 0;

@@ -10,6 +10,7 @@ namespace tessarin {
 // Style values as the system's message box takes them.
 inline constexpr std::uint32_t kBoxOk = 0x0;
 inline constexpr std::uint32_t kBoxIconError = 0x10;
+inline constexpr std::uint32_t kBoxIconInformation = 0x40;
 
 // The title of a box that gives none of its own.
 inline constexpr char16_t kAppTitle[] = u"Tessarin";

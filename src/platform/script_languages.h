@@ -67,6 +67,14 @@ inline constexpr ScriptLanguage kScriptLanguages[] = {
 
 inline constexpr std::size_t kLanguageCount = std::size(kScriptLanguages);
 
+// The row of the language held in the given member.
+inline constexpr const ScriptLanguage& languageIn(
+    ScriptEnginePtr ScriptEngineMembers::*member) noexcept {
+    for (const ScriptLanguage& language : kScriptLanguages)
+        if (language.member == member) return language;
+    return kScriptLanguages[0];
+}
+
 // The row's position in the table.
 inline constexpr std::size_t indexOf(const ScriptLanguage& language) noexcept {
     return static_cast<std::size_t>(&language - kScriptLanguages);

@@ -24,13 +24,33 @@ void passOverCompileError() {
 
 }  // namespace
 
-bool PlugCore::loadAll(const Engines& engines, std::uint64_t started) {
+bool PlugCore::loadAll(const Engines& engines, std::uint64_t started,
+                       std::vector<LeftOutFiles>& leftOut) {
     // The host's key stays open for this loading only: it is closed when loadAll returns or
     // throws, before the start-up trap shows its box and before Initialize returns.
     PluginDirReader dir(platform_.registry, platform_.codePage, platform_.files);
-    for (const ScriptLanguage& language : kScriptLanguages)
-        if (!loadLanguage(dir, language, engines[indexOf(language)], started)) return false;
+    for (const ScriptLanguage& language : kScriptLanguages) {
+        const ScriptEnginePtr& engine = engines[indexOf(language)];
+        if (engine) {
+            if (!loadLanguage(dir, language, engine, started)) return false;
+            continue;
+        }
+        // Left out at the set-up: its folder is listed as loading lists it, to tell the user
+        // of the files that were not loaded.
+        const std::vector<Text> names = listScripts(dir, language);
+        if (!names.empty())
+            leftOut.push_back({&language, dir.read() + u"\\" + language.folder, names.size()});
+    }
     return true;
+}
+
+std::vector<Text> PlugCore::listScripts(PluginDirReader& dir, const ScriptLanguage& language) {
+    try {
+        return platform_.files.list(dir.read() + language.prefix + language.pattern);
+    } catch (...) {
+        passOverCompileError();
+        return {};
+    }
 }
 
 Text PlugCore::readScriptText(const Text& path) {
@@ -42,13 +62,7 @@ Text PlugCore::readScriptText(const Text& path) {
 // the first alone into the engine's global code.
 bool PlugCore::loadLanguage(PluginDirReader& dir, const ScriptLanguage& language,
                             const ScriptEnginePtr& engine, std::uint64_t started) {
-    std::vector<Text> names;
-    try {
-        names = platform_.files.list(dir.read() + language.prefix + language.pattern);
-    } catch (...) {
-        passOverCompileError();
-        return true;
-    }
+    std::vector<Text> names = listScripts(dir, language);
     if (!language.allFiles && names.size() > 1) names.resize(1);
     // Counted here and copied to the member: a nested Initialize started by a script's
     // message box resets the member, and the numbers of this loading must not jump with it.

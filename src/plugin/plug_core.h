@@ -28,6 +28,13 @@ namespace tessarin::plugin {
 // where its member is.
 using Engines = std::array<ScriptEnginePtr, kLanguageCount>;
 
+// A language left out at the start-up, and the script files its folder holds.
+struct LeftOutFiles {
+    const ScriptLanguage* language;
+    Text folder;
+    std::size_t count;
+};
+
 // Which reply object and answer member a dispatch pass uses.
 enum class ReplyKind { CommandInfo, RNotify };
 
@@ -76,17 +83,24 @@ class PlugCore : public std::enable_shared_from_this<PlugCore> {
     void shutDown();
 
     // Start-up.
-    void setUp(const HostObjectPtr& oMessenger, Engines& engines);
+    // With installedOnly, an engine that cannot be created or whose Language is refused is
+    // left out: its member and its entry in engines stay empty.
+    void setUp(const HostObjectPtr& oMessenger, Engines& engines, bool installedOnly);
     void prepare(ScriptEngine& engine);
     bool failStartUp(const Failure& failure);
+    void reportLeftOut(const std::vector<LeftOutFiles>& leftOut);
 
     // Loading; a failure that is not a compile error is thrown on to the start-up trap. The
     // reader gives the plug-in directory, read anew for every listing and every path. Each
     // returns false when a nested host call ended the session of this load: nothing more is
     // loaded then.
-    bool loadAll(const Engines& engines, std::uint64_t started);
+    // A language whose engine was left out at the set-up is not loaded; the files its folder
+    // holds are counted into leftOut for the box that names them.
+    bool loadAll(const Engines& engines, std::uint64_t started, std::vector<LeftOutFiles>& leftOut);
     bool loadLanguage(PluginDirReader& dir, const ScriptLanguage& language,
                       const ScriptEnginePtr& engine, std::uint64_t started);
+    // The names the language's listing gives; nothing when a compile error passed over it.
+    std::vector<Text> listScripts(PluginDirReader& dir, const ScriptLanguage& language);
     Text readScriptText(const Text& path);
 
     // Members holding the engines, with their error event connections.

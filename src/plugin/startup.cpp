@@ -1,9 +1,12 @@
 // Start-up and shut-down: the engine members and their error event connections, the shared
 // objects created on first use, the set-up half of Initialize with its failure trap, and
 // Uninitialize.
+#include <algorithm>
+#include <optional>
 #include <utility>
 
 #include "platform/message_box.h"
+#include "platform/plugin_settings.h"
 #include "plugin/failure_steps.h"
 #include "plugin/plug_core.h"
 
@@ -14,6 +17,17 @@ namespace {
 void disconnectQuietly(const ScriptEnginePtr& engine) noexcept {
     if (!engine) return;
     skipOnFailure([&] { engine->disconnectErrorEvent(); });
+}
+
+// Setting the language, for a start-up that leaves out a language the control refuses: false
+// when it is refused.
+bool acceptsLanguage(ScriptEngine& engine, const Text& language) {
+    try {
+        engine.setLanguage(language);
+        return true;
+    } catch (const Failure&) {
+        return false;
+    }
 }
 
 }  // namespace
@@ -83,11 +97,12 @@ std::shared_ptr<rNotifyCls> PlugCore::rNotify() {
 }
 
 bool PlugCore::startUp(const HostObjectPtr& oMessenger) {
+    const bool installedOnly = readEngineStartSetting(platform_.registry).startWithInstalledEngines;
     // The engines of this start-up, held here so that a nested call that replaces or clears
     // the members while a script runs cannot free them under the loading.
     Engines engines;
     try {
-        setUp(oMessenger, engines);
+        setUp(oMessenger, engines, installedOnly);
     } catch (...) {
         // No file is being loaded here, so there is nothing a compile error could pass over.
         return failStartUp(failureOfCaught());
@@ -97,15 +112,20 @@ bool PlugCore::startUp(const HostObjectPtr& oMessenger) {
     // should be told of: the host asked for it, and after a shut-down nothing of the plug-in
     // may reach the user.
     const std::uint64_t started = session();
+    std::vector<LeftOutFiles> leftOut;
+    bool loaded = false;
     try {
-        return loadAll(engines, started);
+        loaded = loadAll(engines, started, leftOut);
     } catch (...) {
         if (sessionEnded(started)) return false;
         return failStartUp(failureOfCaught());
     }
+    // After the loading, with the host's key closed: the scripts that could not start.
+    if (loaded && !leftOut.empty()) reportLeftOut(leftOut);
+    return loaded;
 }
 
-void PlugCore::setUp(const HostObjectPtr& oMessenger, Engines& engines) {
+void PlugCore::setUp(const HostObjectPtr& oMessenger, Engines& engines, bool installedOnly) {
     if (!oMessenger) throw runtimeFailure(kErrObjectRequired, u"no messenger object");
     ScriptObjectPtr messenger = oMessenger->messengerInterface();
     if (!messenger)
@@ -113,22 +133,56 @@ void PlugCore::setUp(const HostObjectPtr& oMessenger, Engines& engines) {
                              u"the object given does not offer the messenger interface");
     MSN = std::move(messenger);
 
+    // Replacing the first member ends the session of the engines held so far.
+    bool replacing = false;
+    const auto replace = [&] {
+        if (!std::exchange(replacing, true)) endSession();
+    };
+    // An engine that cannot be created: a failure, or nothing when it is to be left out.
+    // When not one can be created (the Script Control itself is missing), no language is
+    // installed to start with, and the start-up fails as it does without the setting.
+    std::optional<Failure> firstRefusal;
+    const auto create = [&]() -> ScriptEnginePtr {
+        if (!installedOnly) return platform_.engines.create();
+        try {
+            return platform_.engines.create();
+        } catch (const Failure& failure) {
+            if (!firstRefusal) firstRefusal = failure;
+            return nullptr;
+        }
+    };
     for (const ScriptLanguage& language : kScriptLanguages) {
-        ScriptEnginePtr engine = platform_.engines.create();
-        if (!engine) throw runtimeFailure(kErrCannotCreateObject);
+        ScriptEnginePtr engine = create();
+        if (!engine) {
+            if (!installedOnly) throw runtimeFailure(kErrCannotCreateObject);
+            replace();
+            clearEngine(language);
+            continue;
+        }
         engines[indexOf(language)] = engine;
-        // Replacing the first engine ends the session of the engines held so far.
-        if (indexOf(language) == 0) endSession();
+        replace();
         storeEngine(language, std::move(engine));
     }
+    if (firstRefusal && std::none_of(engines.begin(), engines.end(),
+                                     [](const ScriptEnginePtr& engine) { return engine; }))
+        throw *firstRefusal;
 
     for (const ScriptLanguage& language : kScriptLanguages)
         if (language.moduleCount) members_.*language.moduleCount = 0;
 
     for (const ScriptLanguage& language : kScriptLanguages) {
-        ScriptEngine& engine = *engines[indexOf(language)];
-        engine.setLanguage(language.language);
-        prepare(engine);
+        ScriptEnginePtr& engine = engines[indexOf(language)];
+        if (!engine) continue;
+        if (installedOnly) {
+            if (!acceptsLanguage(*engine, language.language)) {
+                engine.reset();
+                clearEngine(language);
+                continue;
+            }
+        } else {
+            engine->setLanguage(language.language);
+        }
+        prepare(*engine);
     }
 }
 
@@ -140,6 +194,22 @@ void PlugCore::prepare(ScriptEngine& engine) {
     engine.addObject(u"Helper", helper(), true);
     engine.addObject(u"CommandInfo", commandInfo(), true);
     engine.addObject(u"RNotify", rNotify(), true);
+}
+
+void PlugCore::reportLeftOut(const std::vector<LeftOutFiles>& leftOut) {
+    Text text =
+        u"Some of your scripts were not loaded, because the script language they are written "
+        u"in is not installed on this computer:\r\n";
+    for (const LeftOutFiles& files : leftOut) {
+        text += u"\r\n" + Text(files.language->name) + u": " +
+                decimalText(static_cast<std::int64_t>(files.count)) +
+                (files.count == 1 ? u" file in " : u" files in ") + files.folder;
+    }
+    text +=
+        u"\r\n\r\nYour other scripts work as usual. To use these too, install the 32-bit engine "
+        u"of that language and start the messenger again. If you do not need them, remove the "
+        u"files from the folder, and this message will not be shown again.";
+    skipOnFailure([&] { platform_.boxes.show(text, kAppTitle, kBoxOk | kBoxIconInformation); });
 }
 
 bool PlugCore::failStartUp(const Failure& failure) {

@@ -474,7 +474,7 @@ FakeEngineFactory::FakeEngineFactory()
 
 ScriptEnginePtr FakeEngineFactory::create() {
     ++creations;
-    if (creations == failCreation)
+    if (creations == failCreation || failEveryCreation)
         throw controlFailure(kErrCannotCreateObject, runtimeErrorText(kErrCannotCreateObject));
     auto core = std::make_shared<FakeEngineCore>(static_cast<int>(made.size()) + 1, library,
                                                  languages, log, eventsRefused);

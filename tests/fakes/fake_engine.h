@@ -224,6 +224,7 @@ class FakeEngineFactory : public ScriptEngineFactory {
     std::map<Text, FakeDialect> languages;  // known to engines created from now on
     bool eventsRefused = false;             // for engines created from now on
     int failCreation = 0;                   // 1-based number of the create() call to fail
+    bool failEveryCreation = false;         // as when the Script Control is not installed
     std::function<void(FakeEngineCore&)> onCreate;
 
     // Every call of every engine as "E<id>.<call>", and "E<id>.released".

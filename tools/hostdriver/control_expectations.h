@@ -6,6 +6,9 @@
 
 namespace tessarin::hostdriver {
 
+// What a failing call leaves in its caller's EXCEPINFO.
+enum class ExcepInfo { Empty, NumberOnly, Filled };
+
 struct ControlExpectations {
     const wchar_t* name;
     // The control raises its Error event inside the failing call, before the call returns.
@@ -15,6 +18,11 @@ struct ControlExpectations {
     // A script error's number is the language's own xxxx (Windows) rather than the HRESULT
     // 0x800Axxxx (Wine).
     bool smallNumbers;
+    // The failing call's own EXCEPINFO: filled from the error (number, description, source) on
+    // Windows; Wine's control gives the number alone.
+    ExcepInfo excepInfo;
+    // JScript's own error number for AddCode of "?" (given in the form above).
+    long jscriptSyntaxError;
 
     // The number the control gives for a script error whose HRESULT is given.
     long shownNumber(long hresult) const {
@@ -25,7 +33,17 @@ struct ControlExpectations {
     }
 };
 
-inline constexpr ControlExpectations kWindowsControl{L"Windows", true, true};
-inline constexpr ControlExpectations kWineControl{L"Wine", false, false};
+// The source texts the plug-in tells compile errors by are the same in both.
+inline constexpr const wchar_t* kVBScriptRuntimeSource = L"Microsoft VBScript runtime error";
+inline constexpr const wchar_t* kVBScriptCompileSource = L"Microsoft VBScript compilation error";
+inline constexpr const wchar_t* kJScriptRuntimeSource = L"Microsoft JScript runtime error";
+inline constexpr const wchar_t* kJScriptCompileSource = L"Microsoft JScript compilation error";
+
+// JScript's "?" is its syntax error 1002 in Wine's conformance tests of the engine, which hold
+// on Windows.
+inline constexpr ControlExpectations kWindowsControl{L"Windows", true, true, ExcepInfo::Filled,
+                                                     1002};
+inline constexpr ControlExpectations kWineControl{L"Wine", false, false, ExcepInfo::NumberOnly,
+                                                  1002};
 
 }  // namespace tessarin::hostdriver

@@ -4,10 +4,19 @@
 #include <cwctype>
 
 #include "platform/error_table.h"
+#include "platform/script_languages.h"
 
 namespace tessarin::hostdriver {
 
 namespace {
+
+// The names of the two engines whose numbers the tool knows, as the table and the engines'
+// own error sources write them.
+const wchar_t* nameIn(ScriptEnginePtr ScriptEngineMembers::*member) {
+    return reinterpret_cast<const wchar_t*>(languageIn(member).name);
+}
+const wchar_t* const kVBScriptName = nameIn(&ScriptEngineMembers::myPlugVbs);
+const wchar_t* const kJScriptName = nameIn(&ScriptEngineMembers::myPlugJs);
 
 struct Message {
     unsigned code;
@@ -166,7 +175,7 @@ std::wstring hexOf(std::uint32_t value) {
 }  // namespace
 
 const wchar_t* languageMessage(const std::wstring& language, bool compile, unsigned code) {
-    bool js = language == L"JScript";
+    bool js = language == kJScriptName;
     if (compile) return js ? find(kJScriptCompile, code) : find(kVBScriptCompile, code);
     if (js) {
         if (const wchar_t* text = find(kJScriptRunTime, code)) return text;
@@ -189,8 +198,8 @@ DecodedNumber decodeErrorNumber(std::int32_t number, const std::wstring& source,
     }
     unsigned code = value & 0xFFFFu;
     std::wstring lang = language;
-    if (contains(source, L"VBScript")) lang = L"VBScript";
-    if (contains(source, L"JScript")) lang = L"JScript";
+    if (contains(source, kVBScriptName)) lang = kVBScriptName;
+    if (contains(source, kJScriptName)) lang = kJScriptName;
     std::wstring number10 = std::to_wstring(code);
     bool engineSource = contains(source, L"Microsoft VBScript") ||
                         contains(source, L"Microsoft JScript") || source.empty();

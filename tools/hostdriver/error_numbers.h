@@ -13,8 +13,8 @@ struct DecodedNumber {
     std::wstring text;  // "VBScript run-time error 13: Type mismatch"
 };
 
-// language: "VBScript", "JScript" or another engine's name, used when the source text names
-// no engine. The text is empty for 0.
+// language: the name of the engine that compiled the script (a language's name in the
+// plug-in's table), used when the source text names no engine. The text is empty for 0.
 DecodedNumber decodeErrorNumber(std::int32_t number, const std::wstring& source,
                                 const std::wstring& language);
 

@@ -4,6 +4,7 @@
 
 #include "wincom/com_owners.h"
 #include "winplatform/script_control_ids.h"
+#include "winplatform/system_services.h"
 
 namespace tessarin::hostdriver {
 
@@ -21,13 +22,36 @@ bool scriptControlAvailable() {
            ERROR_SUCCESS;
 }
 
+bool engineInstalled(const ScriptLanguage& language) {
+    CLSID clsid;
+    return SUCCEEDED(CLSIDFromProgID(reinterpret_cast<const wchar_t*>(language.language), &clsid));
+}
+
 std::vector<std::wstring> missingEngines() {
     std::vector<std::wstring> missing;
-    for (const wchar_t* progId : kEngineProgIds) {
-        CLSID clsid;
-        if (FAILED(CLSIDFromProgID(progId, &clsid))) missing.push_back(progId);
-    }
+    for (const ScriptLanguage& language : kScriptLanguages)
+        if (!engineInstalled(language))
+            missing.push_back(reinterpret_cast<const wchar_t*>(language.language));
     return missing;
+}
+
+EngineStartSetting readStartSetting() {
+    win::SystemRegistry registry;
+    return readEngineStartSetting(registry);
+}
+
+LSTATUS setMachineStartSetting(bool on) {
+    com::RegKey key;
+    LSTATUS status = RegCreateKeyExA(HKEY_LOCAL_MACHINE, kSettingsKeyLocalMachine, 0, nullptr, 0,
+                                     KEY_ALL_ACCESS, nullptr, key.put(), nullptr);
+    if (status != ERROR_SUCCESS) return status;
+    if (!on) {
+        status = RegDeleteValueA(key.get(), kStartWithInstalledEngines);
+        return status == ERROR_FILE_NOT_FOUND ? ERROR_SUCCESS : status;
+    }
+    const DWORD one = 1;
+    return RegSetValueExA(key.get(), kStartWithInstalledEngines, 0, REG_DWORD,
+                          reinterpret_cast<const BYTE*>(&one), sizeof one);
 }
 
 LSTATUS redirectMachineKey() {

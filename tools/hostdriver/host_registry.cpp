@@ -58,7 +58,10 @@ std::optional<std::wstring> readPluginDir() {
 }
 
 const wchar_t* standInProgId(StandInEngine engine) {
-    return engine == StandInEngine::PerlScript ? L"Perlscript" : L"Python";
+    const ScriptLanguage& language =
+        languageIn(engine == StandInEngine::PerlScript ? &ScriptEngineMembers::myPlugPs
+                                                       : &ScriptEngineMembers::myPlugPy);
+    return reinterpret_cast<const wchar_t*>(language.language);
 }
 
 LSTATUS addStandInEngine(StandInEngine engine) {

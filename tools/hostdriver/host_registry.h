@@ -1,6 +1,6 @@
 // The registry as a host installation sets it up: the host's plug-in directory value, and the
-// stand-in engine aliases that let the PerlScript and Python slots run under Wine
-// (HKCR\Perlscript\CLSID = the JScript engine, HKCR\Python\CLSID = the VBScript engine).
+// stand-in engine aliases that let the PerlScript and Python slots run under Wine (the
+// PerlScript slot's ProgID names the JScript engine, the Python slot's the VBScript engine).
 #pragma once
 
 #include <windows.h>
@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/script_languages.h"
 #include "winplatform/script_control_ids.h"
 
 namespace tessarin::hostdriver {
@@ -28,7 +29,7 @@ LSTATUS setPluginDirRaw(DWORD type, const void* bytes, DWORD size);
 LSTATUS deletePluginDir();
 std::optional<std::wstring> readPluginDir();
 
-// The ProgID the engine slot asks for ("Perlscript" or "Python") and the engine it stands for.
+// The ProgID the engine slot asks for (its Language text) and the engine it stands for.
 const wchar_t* standInProgId(StandInEngine engine);
 LSTATUS addStandInEngine(StandInEngine engine);
 LSTATUS removeStandInEngine(StandInEngine engine);

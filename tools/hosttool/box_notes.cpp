@@ -9,9 +9,6 @@ namespace tessarin::hostdriver {
 
 namespace {
 
-constexpr const wchar_t* kFirstLines[] = {L"Error from vbscript: ", L"Error from jscript: ",
-                                          L"Error from pscript: ", L"Error from Python: "};
-
 std::vector<std::wstring> linesOf(const std::wstring& text) {
     std::vector<std::wstring> lines;
     size_t start = 0;
@@ -52,10 +49,10 @@ std::optional<ErrorReport> parseErrorReport(const BoxRecord& box) {
     if (box.title != L"Error from script.") return std::nullopt;
     std::vector<std::wstring> lines = linesOf(box.text);
     if (lines.size() != 8) return std::nullopt;
-    for (int slot = 0; slot < 4; ++slot) {
-        if (lines[0] != kFirstLines[slot]) continue;
+    for (ScriptSlot slot = 0; slot < kLanguageCount; ++slot) {
+        if (lines[0] != wide(languageOf(slot).reportFirstLine)) continue;
         ErrorReport report;
-        report.slot = static_cast<ScriptSlot>(slot);
+        report.slot = slot;
         report.description = after(lines[2], L"Description: ");
         report.text = after(lines[3], L"Text: ");
         report.number = numberIn(after(lines[4], L"Number: "));
@@ -117,7 +114,7 @@ std::vector<size_t> BoxNotes::matchingText(const ErrorReport& report,
         if (!kept.empty()) from = kept;
     };
     if (!procedure_.empty()) {
-        bool vbs = engineLanguageOf(report.slot) != L"JScript";
+        bool vbs = engineLanguageOf(report.slot) != nameOf(&ScriptEngineMembers::myPlugJs);
         keep([&](size_t i) {
             return definesProcedure(ansiText(files_[i].bytes), procedure_, !vbs);
         });
@@ -174,8 +171,10 @@ BoxNote BoxNotes::noteFor(const BoxRecord& box) {
             std::wstring list;
             for (const auto& engine : missing_) list += (list.empty() ? L"" : L", ") + engine;
             note.note = L"the plug-in could not prepare its engines: missing " + list +
-                        L". It needs all four; under Wine --stand-in-engines registers JScript "
-                        L"as Perlscript and VBScript as Python in the tool's prefix";
+                        L". It needs all four unless StartWithInstalledEngines is 1 (or "
+                        L"--start-with-installed-engines is given); under Wine "
+                        L"--stand-in-engines registers stand-ins for PerlScript and Python in "
+                        L"the tool's prefix";
         }
     }
     return note;

@@ -19,7 +19,7 @@ namespace tessarin::hostdriver {
 
 // The fields of a script error report ("Error from script."), read back from its text.
 struct ErrorReport {
-    ScriptSlot slot = ScriptSlot::VBScript;
+    ScriptSlot slot = 0;
     std::wstring description, text, source;
     std::int32_t number = 0, line = 0, column = 0;
 };

@@ -8,10 +8,6 @@
 
 namespace tessarin::hostdriver {
 
-namespace {
-
-// "Microsoft VBScript compilation error: Expected ')' (0x800A03EE)", with the decoded number
-// standing in for an empty description, and a note on the file's encoding.
 std::wstring messageOf(const ScriptProblem& problem, const std::wstring& language,
                        const std::string& bytes) {
     DecodedNumber number = decodeErrorNumber(problem.number, problem.source, language);
@@ -28,8 +24,6 @@ std::wstring messageOf(const ScriptProblem& problem, const std::wstring& languag
     if (!note.empty()) message += L"; " + note;
     return message;
 }
-
-}  // namespace
 
 int runCheck(const std::wstring& pluginDir, Reporter& report) {
     std::vector<ScriptFile> files = listScriptFiles(pluginDir);

@@ -6,8 +6,14 @@
 #include <string>
 
 #include "hosttool/reporter.h"
+#include "hosttool/script_check.h"
 
 namespace tessarin::hostdriver {
+
+// "Microsoft VBScript compilation error: Expected ')' (0x800A03EE)", with the decoded number
+// standing in for an empty description, and a note on the file's encoding.
+std::wstring messageOf(const ScriptProblem& problem, const std::wstring& language,
+                       const std::string& bytes);
 
 // Returns the exit status: 1 when a file fails to compile, else 0.
 int runCheck(const std::wstring& pluginDir, Reporter& report);

@@ -24,9 +24,9 @@ bool endsWith(const std::wstring& text, const std::wstring& tail) {
            text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
 }
 
-// The extension the folder's pattern stands for: "*.vbs*" -> ".vbs".
-std::wstring plainExtension(const ScriptFolder& folder) {
-    std::wstring pattern = folder.pattern;
+// The extension the folder's pattern stands for: "*.ext*" -> ".ext".
+std::wstring plainExtension(const ScriptLanguage& language) {
+    std::wstring pattern = wide(language.pattern);
     std::wstring out = pattern.substr(1);
     if (!out.empty() && out.back() == L'*') out.pop_back();
     return out;
@@ -42,13 +42,13 @@ void backupsAndCopies(const std::vector<ScriptFile>& files, std::vector<std::wst
     std::map<std::string, std::wstring> seen;  // content -> first path
     for (const ScriptFile& file : files) {
         if (!file.loaded) continue;
-        const ScriptFolder& folder = folderOf(file.slot);
-        std::wstring extension = plainExtension(folder);
+        const ScriptLanguage& language = languageOf(file.slot);
+        std::wstring extension = plainExtension(language);
         if (!endsWith(lower(file.name), extension)) {
             out.push_back(file.path +
                           L" looks like a backup or another kind of file (it does not "
                           L"end in " +
-                          extension + L"), and the plug-in loads it as " + folder.language +
+                          extension + L"), and the plug-in loads it as " + wide(language.name) +
                           L" all the same; rename it to another extension");
         } else if (looksLikeCopy(file.name)) {
             out.push_back(file.path +
@@ -65,16 +65,16 @@ void backupsAndCopies(const std::vector<ScriptFile>& files, std::vector<std::wst
 }
 
 void ignoredFiles(const std::vector<ScriptFile>& files, std::vector<std::wstring>& out) {
-    std::wstring loaded[4];
+    std::wstring loaded[kLanguageCount];
     for (const ScriptFile& file : files) {
-        int slot = static_cast<int>(file.slot);
+        const ScriptSlot slot = file.slot;
         if (file.loaded) {
             loaded[slot] = file.path;
             continue;
         }
         out.push_back(file.path + L" is ignored: the plug-in loads only one " +
-                      folderOf(file.slot).language + L" file, the first it lists (" + loaded[slot] +
-                      L")");
+                      wide(languageOf(file.slot).name) + L" file, the first it lists (" +
+                      loaded[slot] + L")");
     }
 }
 
@@ -143,7 +143,7 @@ std::vector<std::wstring> fileWarnings(const std::vector<ScriptFile>& files) {
         std::wstring encoding = encodingNote(encodingOf(file.bytes));
         if (!encoding.empty()) out.push_back(file.path + L": " + encoding);
         std::wstring text = ansiText(file.bytes);
-        bool caseSensitive = engineLanguageOf(file.slot) != L"VBScript";
+        bool caseSensitive = engineLanguageOf(file.slot) != nameOf(&ScriptEngineMembers::myPlugVbs);
         if (caseSensitive) letterCase(file, text, out);
         registrationsOutside(file, text, caseSensitive, out);
     }

@@ -12,21 +12,25 @@
 #include "hostdriver/box_watcher.h"
 #include "hosttool/check_mode.h"
 #include "hosttool/console.h"
+#include "hosttool/doctor.h"
+#include "hosttool/self_test.h"
 #include "hostdriver/host_environment.h"
 #include "hostdriver/host_registry.h"
 #include "hostdriver/host_window.h"
 #include "hosttool/line_source.h"
 #include "hosttool/options.h"
 #include "hosttool/reporter.h"
+#include "hosttool/script_files.h"
 #include "hosttool/session_runner.h"
 #include "hosttool/tool_session.h"
 
+using namespace tessarin;
 using namespace tessarin::hostdriver;
 
 namespace {
 
 // The directory as the plug-in will get it: Wine's form of a unix path, made absolute, with
-// no trailing separator (the plug-in appends "\vbscripts\" and the like itself).
+// no trailing separator (the plug-in appends each language's folder itself).
 std::wstring pluginDirOf(const std::wstring& given) {
     std::wstring path = winePathOf(given);
     wchar_t full[MAX_PATH * 4];
@@ -83,14 +87,23 @@ int session(const HostOptions& options, Reporter& report) {
         }
         report.standInEngines();
     }
+    // The plug-in's setting as this machine holds it, read before HKEY_LOCAL_MACHINE may be
+    // redirected. A value under HKEY_CURRENT_USER, which the plug-in reads as it is, wins over
+    // the option as it wins over the machine's value.
+    const EngineStartSetting setting = readStartSetting();
+    const bool installedOnly =
+        setting.place == SettingPlace::CurrentUser
+            ? setting.startWithInstalledEngines
+            : options.startWithInstalledEngines || setting.startWithInstalledEngines;
+    const bool control = scriptControlAvailable();
     // The control first: without it no engine is reached at all.
-    if (!scriptControlAvailable()) {
+    if (!control) {
         report.error(
             L"the Script Control (msscript.ocx, MSScriptControl.ScriptControl) is not "
             L"registered: the plug-in runs every script through it; install it or register it "
             L"with regsvr32 msscript.ocx");
     } else {
-        report.engines(missingEngines());
+        report.engines(missingEngines(), installedOnly);
     }
     if (options.check) return runCheck(directory, report);
 
@@ -108,7 +121,9 @@ int session(const HostOptions& options, Reporter& report) {
     // Never write the real host's settings: outside Wine the process gets a private
     // HKEY_LOCAL_MACHINE first, and without one nothing is written.
     std::wstring where = L"the Wine prefix's own HKEY_LOCAL_MACHINE";
-    if (!wine || options.privateRegistry) {
+    // The option is given to the plug-in as the setting, in the private key.
+    const bool redirect = !wine || options.privateRegistry || options.startWithInstalledEngines;
+    if (redirect) {
         LSTATUS status = redirectMachineKey();
         if (status != ERROR_SUCCESS) {
             report.error(
@@ -126,7 +141,22 @@ int session(const HostOptions& options, Reporter& report) {
         report.error(L"cannot set PluginDir: error " + std::to_wstring(status));
         return 1;
     }
+    // The private key holds what this run chose, never a value left from an earlier one.
+    if (redirect) status = setMachineStartSetting(installedOnly);
+    if (status != ERROR_SUCCESS) {
+        report.error(L"cannot set StartWithInstalledEngines: error " + std::to_wstring(status));
+        return 1;
+    }
     report.setup(directory, wine, where);
+    if (options.startWithInstalledEngines && !installedOnly)
+        report.warning(
+            L"--start-with-installed-engines has no effect: the value under "
+            L"HKEY_CURRENT_USER\\Software\\Tessarin wins, and it is not 1 (" +
+            wide(describeEngineStartSetting(setting)) + L")");
+    report.languages(control, installedOnly,
+                     options.startWithInstalledEngines && installedOnly
+                         ? L"--start-with-installed-engines"
+                         : wide(describeEngineStartSetting(setting)));
 
     bool started = tool.start();
     return runSession(tool, options, report, directory, lines, started);
@@ -150,6 +180,8 @@ int wmain(int argc, wchar_t** argv) {
         printLine(usageText());
         return 0;
     }
+    if (options.doctor) return runDoctor(options.pluginDir, options.json);
+    if (options.selfTest) return runSelfTest();
     Reporter report(options.json);
     int code = 1;
     try {

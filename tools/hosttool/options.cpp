@@ -7,6 +7,8 @@ namespace tessarin::hostdriver {
 
 const wchar_t kUsage[] =
     L"usage: tessarin-host --plugin-dir DIR [options]\n"
+    L"       tessarin-host --doctor [--json] [--plugin-dir DIR]\n"
+    L"       tessarin-host --self-test\n"
     L"Loads Tessarin.clsPlugs exactly as the host does: points the host's PluginDir at DIR,\n"
     L"calls Initialize with a stand-in messenger, publishes and prints the plug-in name and the\n"
     L"published commands and tags, then runs session lines and shuts the plug-in down.\n"
@@ -41,8 +43,14 @@ const wchar_t kUsage[] =
     L"                          display driver a real box never closes)\n"
     L"  --private-registry      keep PluginDir in a private key under HKEY_CURRENT_USER, as\n"
     L"                          the tool always does on Windows, also under Wine\n"
-    L"  --stand-in-engines      under Wine only: register Perlscript as JScript and Python as\n"
-    L"                          VBScript in this prefix, so all four engine slots start\n"
+    L"  --stand-in-engines      under Wine only: register the PerlScript and Python engines'\n"
+    L"                          names for JScript and VBScript in this prefix, so all four\n"
+    L"                          engine slots start (for authors)\n"
+    L"  --start-with-installed-engines   start the plug-in as the setting\n"
+    L"                          StartWithInstalledEngines does: a language whose engine is\n"
+    L"                          not installed is left out and the others run (the tool also\n"
+    L"                          follows the setting when it is set on this machine; a value\n"
+    L"                          under HKEY_CURRENT_USER wins over this option)\n"
     L"  --strict                test mode: exit status 1 when an expectation fails, a script\n"
     L"                          error report appears that no \"expect box\" took, or the plug-in\n"
     L"                          fails to start; ends with the line \"N passed, M failed\"\n"
@@ -51,6 +59,14 @@ const wchar_t kUsage[] =
     L"  --check                 compile each script of DIR on its own and print every problem\n"
     L"                          as file(line, column): message, then the load-time warnings;\n"
     L"                          exit status 1 when a file fails; runs no session\n"
+    L"  --doctor                check this machine: Windows, the Script Control, the four\n"
+    L"                          engines, Tessarin's registration, the host's PluginDir (or\n"
+    L"                          DIR) and every script; one line per check (ok, warning or\n"
+    L"                          problem, with what to do), then a verdict; writes nothing;\n"
+    L"                          exit status 1 with a problem\n"
+    L"  --self-test             run the plug-in in a temporary folder of its own against this\n"
+    L"                          machine's Script Control and engines, check what it relies\n"
+    L"                          on, and print which of the project's assumptions hold here\n"
     L"  -h, --help              this text\n"
     L"  --version               the release's version (alone on the command line)\n"
     L"Options taking a value also take it as --option=value.\n"
@@ -169,6 +185,8 @@ bool parseOptions(int count, wchar_t** given, HostOptions& options, std::wstring
         if (option == L"--plugin-dir") {
             if (!need(i, 1, option)) return false;
             options.pluginDir = argv[++i];
+        } else if (option == L"--start-with-installed-engines") {
+            options.startWithInstalledEngines = true;
         } else if (option == L"--stand-in-engines") {
             options.standInEngines = true;
         } else if (option == L"--command") {
@@ -218,6 +236,10 @@ bool parseOptions(int count, wchar_t** given, HostOptions& options, std::wstring
             options.keepGoing = true;
         } else if (option == L"--check") {
             options.check = true;
+        } else if (option == L"--doctor") {
+            options.doctor = true;
+        } else if (option == L"--self-test") {
+            options.selfTest = true;
         } else if (option == L"--help" || option == L"-h") {
             options.help = true;
             return true;
@@ -226,7 +248,7 @@ bool parseOptions(int count, wchar_t** given, HostOptions& options, std::wstring
             return false;
         }
     }
-    if (options.pluginDir.empty()) {
+    if (options.pluginDir.empty() && !options.doctor && !options.selfTest) {
         error = L"--plugin-dir is required";
         return false;
     }

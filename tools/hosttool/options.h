@@ -17,6 +17,9 @@ struct HostAction {
 struct HostOptions {
     std::wstring pluginDir;  // as given; a unix path is turned into Wine's Z: form
     bool standInEngines = false;
+    // --start-with-installed-engines: the plug-in starts with the languages whose engines are
+    // installed, as the setting StartWithInstalledEngines makes it.
+    bool startWithInstalledEngines = false;
     std::vector<HostAction> actions;  // kept for callers of the first command-line form
     // Session lines in the order given: --command, --tag and --notify turned into lines, and
     // every -e/--exec line as it is.
@@ -32,6 +35,8 @@ struct HostOptions {
     bool strict = false;     // failed expectations, script error reports, failed start-up: exit 1
     bool keepGoing = false;  // call the plug-in after a failed start-up all the same
     bool check = false;      // --check: compile each file on its own, print problems, no session
+    bool doctor = false;     // --doctor: what stands between this machine and a working plug-in
+    bool selfTest = false;   // --self-test: the plug-in's contract with this machine's control
     bool help = false;
     // Lines come from stdin only when the command line and --script give none.
     bool readsStdin() const { return lines.empty() && scriptFile.empty(); }

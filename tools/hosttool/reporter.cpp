@@ -1,6 +1,9 @@
 #include "hosttool/reporter.h"
 
+#include "hostdriver/host_environment.h"
+#include "hostdriver/host_registry.h"
 #include "hosttool/console.h"
+#include "hosttool/script_files.h"
 #include "hosttool/json_line.h"
 
 namespace tessarin::hostdriver {
@@ -60,29 +63,70 @@ void Reporter::setup(const std::wstring& pluginDir, bool wine, const std::wstrin
 }
 
 void Reporter::standInEngines() {
+    const std::wstring perl = standInProgId(StandInEngine::PerlScript);
+    const std::wstring python = standInProgId(StandInEngine::Python);
     if (json_) {
-        emit(
-            JsonLine(L"standInEngines").add(L"Perlscript", L"JScript").add(L"Python", L"VBScript"));
+        emit(JsonLine(L"standInEngines")
+                 .add(perl, nameOf(&ScriptEngineMembers::myPlugJs))
+                 .add(python, nameOf(&ScriptEngineMembers::myPlugVbs)));
         return;
     }
-    printLine(
-        L"Stand-in engines registered in this prefix: Perlscript runs JScript, Python runs "
-        L"VBScript");
+    printLine(L"Stand-in engines registered in this prefix: " + perl + L" runs " +
+              nameOf(&ScriptEngineMembers::myPlugJs) + L", " + python + L" runs " +
+              nameOf(&ScriptEngineMembers::myPlugVbs));
 }
 
-void Reporter::engines(const std::vector<std::wstring>& missing) {
+void Reporter::engines(const std::vector<std::wstring>& missing, bool installedOnly) {
     if (json_) {
         emit(JsonLine(L"engines").add(L"missing", missing));
         return;
     }
-    if (missing.empty())
-        printLine(L"Language engines: vbscript, JScript, Perlscript, Python found");
+    if (missing.empty()) {
+        std::wstring all;
+        for (const ScriptLanguage& language : kScriptLanguages)
+            all += (all.empty() ? L"" : L", ") + wide(language.language);
+        printLine(L"Language engines: " + all + L" found");
+    }
     for (const auto& progId : missing) {
         printLine(L"Missing language engine: " + progId +
-                  L" (no ProgID of that name is registered; the plug-in refuses to start "
-                  L"without all four engines; under Wine, --stand-in-engines registers "
-                  L"JScript as Perlscript and VBScript as Python in the tool's prefix)");
+                  L" (no ProgID of that name is registered; " +
+                  (installedOnly ? std::wstring(L"its language is left out")
+                                 : std::wstring(L"the plug-in refuses to start without all four "
+                                                L"engines unless StartWithInstalledEngines is "
+                                                L"1 or --start-with-installed-engines is given")) +
+                  L"; under Wine, --stand-in-engines registers stand-ins for PerlScript and "
+                  L"Python in the tool's prefix)");
     }
+}
+
+void Reporter::languages(bool control, bool installedOnly, const std::wstring& why) {
+    std::vector<std::wstring> run;
+    std::vector<std::wstring> leftOut;
+    for (const ScriptLanguage& language : kScriptLanguages)
+        (control && engineInstalled(language) ? run : leftOut).push_back(wide(language.name));
+    // Without the setting, one missing engine stops them all.
+    if (!installedOnly && !leftOut.empty()) {
+        leftOut.insert(leftOut.begin(), run.begin(), run.end());
+        run.clear();
+    }
+    if (json_) {
+        emit(JsonLine(L"languages")
+                 .add(L"run", run)
+                 .add(L"leftOut", leftOut)
+                 .add(L"startWithInstalledEngines", installedOnly)
+                 .add(L"setting", why));
+        return;
+    }
+    const auto list = [](const std::vector<std::wstring>& names) {
+        std::wstring out;
+        for (const auto& name : names) out += (out.empty() ? L"" : L", ") + name;
+        return out.empty() ? std::wstring(L"none") : out;
+    };
+    std::wstring line = L"Languages that run: " + list(run);
+    if (!leftOut.empty())
+        line += installedOnly ? L"; left out, their engines not being installed: " + list(leftOut)
+                              : L"; none starts while an engine is missing";
+    printLine(line + L" (" + why + L")");
 }
 
 void Reporter::initialize(const CallResult& call) {

@@ -26,7 +26,11 @@ class Reporter {
 
     void setup(const std::wstring& pluginDir, bool wine, const std::wstring& registry);
     void standInEngines();
-    void engines(const std::vector<std::wstring>& missing);
+    // The engines the control cannot find; installedOnly: the plug-in leaves their languages
+    // out instead of failing to start.
+    void engines(const std::vector<std::wstring>& missing, bool installedOnly);
+    // Which languages run and which are left out, and why (the setting, or the option).
+    void languages(bool control, bool installedOnly, const std::wstring& why);
     void initialize(const CallResult& call);
     void published(const CallResult& call, const std::wstring& name, long commands, long tags);
     void commandEntry(long index, const CallResult& call, const std::wstring& name,

@@ -28,26 +28,17 @@ std::wstring textOf(const CallResult& call) {
 
 }  // namespace
 
-const wchar_t* progIdOf(ScriptSlot slot) {
-    return kEngineProgIds[static_cast<int>(slot)];
+std::wstring progIdOf(ScriptSlot slot) {
+    return wide(languageOf(slot).language);
 }
 
 std::wstring engineLanguageOf(ScriptSlot slot) {
     CLSID clsid;
-    if (SUCCEEDED(CLSIDFromProgID(progIdOf(slot), &clsid))) {
-        if (IsEqualCLSID(clsid, win::kJScriptEngine)) return L"JScript";
-        if (IsEqualCLSID(clsid, kVBScriptEngine)) return L"VBScript";
+    if (SUCCEEDED(CLSIDFromProgID(progIdOf(slot).c_str(), &clsid))) {
+        if (IsEqualCLSID(clsid, win::kJScriptEngine)) return nameOf(&ScriptEngineMembers::myPlugJs);
+        if (IsEqualCLSID(clsid, kVBScriptEngine)) return nameOf(&ScriptEngineMembers::myPlugVbs);
     }
-    return folderOf(slot).language;
-}
-
-std::wstring ansiText(const std::string& bytes) {
-    if (bytes.empty()) return {};
-    int size = static_cast<int>(bytes.size());
-    int length = MultiByteToWideChar(CP_ACP, 0, bytes.data(), size, nullptr, 0);
-    std::wstring out(static_cast<size_t>(length), L'\0');
-    MultiByteToWideChar(CP_ACP, 0, bytes.data(), size, out.data(), length);
-    return out;
+    return wide(languageOf(slot).name);
 }
 
 CheckResult checkScript(ScriptSlot slot, const std::string& bytes) {
@@ -63,9 +54,9 @@ CheckResult checkScript(ScriptSlot slot, const std::string& bytes) {
     PluginDriver control;
     control.attach(object.Get());
     Arguments language;
-    language.add(std::wstring(progIdOf(slot)));
+    language.add(progIdOf(slot));
     if (!control.call(L"Language", language, DISPATCH_PROPERTYPUT).ok()) {
-        out.why = L"the " + std::wstring(progIdOf(slot)) + L" engine is missing";
+        out.why = L"the " + progIdOf(slot) + L" engine is missing";
         return out;
     }
     Arguments noUi;

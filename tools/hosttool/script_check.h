@@ -32,12 +32,9 @@ struct CheckResult {
 
 // The ProgID the plug-in sets for a slot, and the language its engine really is (a stand-in
 // engine under Wine is JScript or VBScript).
-const wchar_t* progIdOf(ScriptSlot slot);
+std::wstring progIdOf(ScriptSlot slot);
 std::wstring engineLanguageOf(ScriptSlot slot);
 
 CheckResult checkScript(ScriptSlot slot, const std::string& bytes);
-
-// The bytes decoded as the plug-in decodes them (the ANSI code page).
-std::wstring ansiText(const std::string& bytes);
 
 }  // namespace tessarin::hostdriver

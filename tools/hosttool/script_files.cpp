@@ -1,59 +1,90 @@
 #include "hosttool/script_files.h"
 
-#include "wincom/com_owners.h"
+#include "winplatform/folder_listing.h"
+#include "winplatform/system_services.h"
 
 namespace tessarin::hostdriver {
 
-const ScriptFolder& folderOf(ScriptSlot slot) {
-    return kScriptFolders[static_cast<int>(slot)];
+namespace {
+
+Text textOf(const std::wstring& text) {
+    return Text(reinterpret_cast<const char16_t*>(text.data()), text.size());
 }
 
-std::vector<ScriptFile> listFolder(const std::wstring& pluginDir, const ScriptFolder& folder) {
+// Size and last-write time, for telling a changed file.
+void statOf(ScriptFile& file) {
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    const Text path = win::extendedLengthPath(textOf(file.path));
+    if (!GetFileAttributesExW(reinterpret_cast<const wchar_t*>(path.c_str()), GetFileExInfoStandard,
+                              &data))
+        return;
+    file.size = (ULONGLONG{data.nFileSizeHigh} << 32) | data.nFileSizeLow;
+    file.written =
+        (ULONGLONG{data.ftLastWriteTime.dwHighDateTime} << 32) | data.ftLastWriteTime.dwLowDateTime;
+}
+
+}  // namespace
+
+const ScriptLanguage& languageOf(ScriptSlot slot) {
+    return kScriptLanguages[slot < kLanguageCount ? slot : 0];
+}
+
+std::wstring wide(TextView text) {
+    return std::wstring(reinterpret_cast<const wchar_t*>(text.data()), text.size());
+}
+
+std::wstring nameOf(ScriptEnginePtr ScriptEngineMembers::*member) {
+    return wide(languageIn(member).name);
+}
+
+std::vector<ScriptFile> listFolder(const std::wstring& pluginDir, ScriptSlot slot) {
+    const ScriptLanguage& language = languageOf(slot);
+    const std::wstring base = pluginDir + wide(language.prefix);
+    std::vector<Text> names;
+    try {
+        names = win::listFolder(textOf(base) + language.pattern);
+    } catch (const Failure&) {
+        // The plug-in's start-up says what is wrong with the folder.
+    }
     std::vector<ScriptFile> files;
-    std::wstring base = pluginDir + folder.prefix;
-    WIN32_FIND_DATAW found;
-    const com::ScopedHandle<FindClose> search(
-        FindFirstFileW((base + folder.pattern).c_str(), &found));
-    if (!search.valid()) return files;
-    constexpr DWORD kLeftOut =
-        FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
-    do {
-        if (found.dwFileAttributes & kLeftOut) continue;
+    for (const Text& name : names) {
         ScriptFile file;
-        file.slot = folder.slot;
-        file.name = found.cFileName;
-        file.path = base + found.cFileName;
-        file.loaded = folder.everyFile || files.empty();
-        file.size = (ULONGLONG{found.nFileSizeHigh} << 32) | found.nFileSizeLow;
-        file.written = (ULONGLONG{found.ftLastWriteTime.dwHighDateTime} << 32) |
-                       found.ftLastWriteTime.dwLowDateTime;
+        file.slot = slot;
+        file.name = wide(name);
+        file.path = base + file.name;
+        file.loaded = language.allFiles || files.empty();
+        statOf(file);
         files.push_back(std::move(file));
-    } while (FindNextFileW(search.get(), &found));
+    }
     return files;
 }
 
 std::vector<ScriptFile> listScriptFiles(const std::wstring& pluginDir) {
     std::vector<ScriptFile> all;
-    for (const ScriptFolder& folder : kScriptFolders) {
-        std::vector<ScriptFile> files = listFolder(pluginDir, folder);
+    for (ScriptSlot slot = 0; slot < kLanguageCount; ++slot) {
+        std::vector<ScriptFile> files = listFolder(pluginDir, slot);
         all.insert(all.end(), files.begin(), files.end());
     }
     return all;
 }
 
 void readContents(std::vector<ScriptFile>& files) {
+    win::SystemFileSystem system(nullptr);
     for (ScriptFile& file : files) {
         file.bytes.clear();
-        com::Handle handle(CreateFileW(file.path.c_str(), GENERIC_READ,
-                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                       nullptr, OPEN_EXISTING, 0, nullptr));
-        if (!handle.valid()) continue;
-        char buffer[65536];
-        DWORD read = 0;
-        while (ReadFile(handle.get(), buffer, sizeof buffer, &read, nullptr) && read > 0) {
-            file.bytes.append(buffer, read);
+        try {
+            const std::vector<std::uint8_t> bytes = system.readAll(textOf(file.path));
+            file.bytes.assign(bytes.begin(), bytes.end());
+            file.unreadable = false;
+        } catch (const Failure&) {
+            file.unreadable = true;
         }
     }
+}
+
+std::wstring ansiText(const std::string& bytes) {
+    win::SystemCodePage codePage;
+    return wide(codePage.decode(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
 }
 
 }  // namespace tessarin::hostdriver

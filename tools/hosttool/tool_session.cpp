@@ -170,7 +170,7 @@ void ToolSession::warn(const std::vector<std::wstring>& warnings) {
 void ToolSession::listScripts() {
     std::vector<ScriptFileLine> lines;
     for (const ScriptFile& file : notes_.files()) {
-        lines.push_back({folderOf(file.slot).language, file.path, file.loaded});
+        lines.push_back({wide(languageOf(file.slot).name), file.path, file.loaded});
     }
     report_.scripts(lines);
 }

@@ -175,10 +175,7 @@ class ToolWithoutStandIns : public ToolTest {
   protected:
     void SetUp() override {
         ToolTest::SetUp();
-        ASSERT_EQ(hostdriver::removeStandInEngine(hostdriver::StandInEngine::PerlScript),
-                  ERROR_SUCCESS);
-        ASSERT_EQ(hostdriver::removeStandInEngine(hostdriver::StandInEngine::Python),
-                  ERROR_SUCCESS);
+        removeStandIns();
     }
     // ToolTest::TearDown restores both stand-in engines.
 };

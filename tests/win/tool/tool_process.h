@@ -266,6 +266,14 @@ class ToolTest : public ::testing::Test {
 
     std::wstring dir() const { return dir_.wstring(); }
 
+    // The prefix without the PerlScript and Python stand-ins (TearDown puts them back).
+    void removeStandIns() {
+        ASSERT_EQ(hostdriver::removeStandInEngine(hostdriver::StandInEngine::PerlScript),
+                  ERROR_SUCCESS);
+        ASSERT_EQ(hostdriver::removeStandInEngine(hostdriver::StandInEngine::Python),
+                  ERROR_SUCCESS);
+    }
+
     std::filesystem::path dir_;
 };
 
