@@ -54,16 +54,23 @@ class SilentWindows : public WindowMessages {
     }
 };
 
+// Arguments: the number of commands, and the texts: 0 for usual ones (a name, a value and a help
+// text of a usual length), 1 for short ones (a short name and value, no help).
 void BM_AddCommand(benchmark::State& state) {
     const auto count = static_cast<std::int32_t>(state.range(0));
+    const bool shortTexts = state.range(1) == 1;
     std::vector<Text> names, values;
     names.reserve(count);
     values.reserve(count);
+    long long textUnits = 0;
     for (std::int32_t i = 1; i <= count; ++i) {
-        names.push_back(u"/command" + decimalText(i));
-        values.push_back(u"value of command " + decimalText(i));
+        names.push_back((shortTexts ? u"/c" : u"/command") + decimalText(i));
+        values.push_back(shortTexts ? Text(u"value") : u"value of command " + decimalText(i));
+        textUnits += static_cast<long long>(names.back().size() + values.back().size());
     }
-    const Text help = u"A help text of a usual length for a chat command.";
+    const Text help =
+        shortTexts ? Text() : Text(u"A help text of a usual length for a chat command.");
+    textUnits += static_cast<long long>(help.size()) * count;
 
     SilentBoxes boxes;
     SilentWindows windows;
@@ -93,10 +100,14 @@ void BM_AddCommand(benchmark::State& state) {
     // added to an empty Helper.
     state.counters["bytes_per_entry"] = static_cast<double>(bytesPerEntry);
     state.counters["added_bytes_per_entry"] = static_cast<double>(addedBytesPerEntry);
-    state.counters["cell_bytes_per_entry"] = 3.0 * 256;
+    // The bytes of the texts themselves.
+    state.counters["text_bytes_per_entry"] = 2.0 * static_cast<double>(textUnits) / count;
 }
 
-BENCHMARK(BM_AddCommand)->Arg(1'000)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AddCommand)
+    ->ArgsProduct({{1'000, 10'000, 100'000}, {0, 1}})
+    ->ArgNames({"commands", "short"})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

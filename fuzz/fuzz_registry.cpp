@@ -89,14 +89,16 @@ class ProbedRegistry : public RegistryApi {
         expect(data.size() == kBuffer && size == kBuffer, "query buffer size");
         for (std::uint8_t byte : data) expect(byte == 0x20, "query buffer not all spaces");
         if (s_.queryThrows) throw Failure(5, u"query refused");
-        std::int32_t code = registry_.queryValue(key, name, type, data, size);
-        const bool reached = code == kErrorSuccess || code == fakes::FakeRegistry::kErrorMoreData;
-        if (!reached) return code;
-        if (s_.forced == Forced::Success) code = kErrorSuccess;
-        if (s_.forced == Forced::MoreData) code = fakes::FakeRegistry::kErrorMoreData;
-        if (s_.forced == Forced::OtherError) code = 5;
-        if (s_.sizeOverridden) size = s_.reportedSize;
-        return code;
+        return misbehave(registry_.queryValue(key, name, type, data, size), size);
+    }
+
+    // The Unicode query of the same value misbehaves the same way.
+    std::int32_t queryUnicodeValue(RegistryKey key, const Text& name, std::uint32_t& type,
+                                   std::vector<std::uint8_t>& data, std::uint32_t& size) override {
+        ++queries;
+        expect(data.size() == 2 * kBuffer && size == 2 * kBuffer, "Unicode query buffer size");
+        if (s_.queryThrows) throw Failure(5, u"query refused");
+        return misbehave(registry_.queryUnicodeValue(key, name, type, data, size), size);
     }
 
     std::int32_t closeKey(RegistryKey key) override {
@@ -107,18 +109,60 @@ class ProbedRegistry : public RegistryApi {
         return kErrorSuccess;
     }
 
-    int opens = 0, queries = 0, closes = 0;
+    int opens = 0, queries = 0, unicodeQueries = 0, closes = 0;
     std::vector<RegistryKey> opened, closed;
 
   private:
+    std::int32_t misbehave(std::int32_t code, std::uint32_t& size) const {
+        const bool reached = code == kErrorSuccess || code == fakes::FakeRegistry::kErrorMoreData;
+        if (!reached) return code;
+        if (s_.forced == Forced::Success) code = kErrorSuccess;
+        if (s_.forced == Forced::MoreData) code = fakes::FakeRegistry::kErrorMoreData;
+        if (s_.forced == Forced::OtherError) code = 5;
+        if (s_.sizeOverridden) size = s_.reportedSize;
+        return code;
+    }
+
     fakes::FakeRegistry& registry_;
     const Scenario& s_;
 };
+
+bool isStringType(const Scenario& s) {
+    return s.type == kRegSz || s.type == kRegExpandSz;
+}
+
+// Whether the Unicode query of a string value succeeds: its UTF-16 data (two bytes for each
+// byte in the fake's single-byte page) fits 2048 units, or a forced result says otherwise.
+bool unicodeQuerySucceeds(const Scenario& s) {
+    if (s.forced == Forced::Success) return true;
+    if (s.forced == Forced::MoreData || s.forced == Forced::OtherError) return false;
+    return 2 * s.data.size() <= 2 * kBuffer;
+}
+
+// A string value as its Unicode query gives it, once that query succeeded: the units the call
+// left in the buffer, as far as the reported size and the buffer go; not found when they take
+// more than the buffer's 2048 bytes in the code page; else without the last unit.
+Text modelUnicodeRead(const Scenario& s, fakes::FakeCodePage& codePage) {
+    Text buffer(kBuffer, u'\0');
+    const Text units = codePage.decode(s.data.data(), s.data.size());
+    if (units.size() <= kBuffer) std::copy(units.begin(), units.end(), buffer.begin());
+    const std::uint64_t size = s.sizeOverridden ? s.reportedSize : 2 * std::uint64_t{units.size()};
+    Text data =
+        buffer.substr(0, static_cast<std::size_t>(std::min<std::uint64_t>(size, 2 * kBuffer) / 2));
+    if (codePage.encode(data).size() > kBuffer) return Text(kNotFound);
+    if (!data.empty()) data.pop_back();
+    return data;
+}
 
 // What the reader must give for a scenario.
 Text modelRead(const Scenario& s, fakes::FakeCodePage& codePage) {
     const Text notFound(kNotFound);
     if (s.openThrows || !s.keyExists || !s.valueExists || s.queryThrows) return notFound;
+    if (isStringType(s)) {
+        if (unicodeQuerySucceeds(s)) return modelUnicodeRead(s, codePage);
+        // The ANSI query that follows fails in the same way (its data is larger still).
+        return notFound;
+    }
     bool success = s.data.size() <= kBuffer;
     if (s.forced == Forced::Success) success = true;
     if (s.forced == Forced::MoreData || s.forced == Forced::OtherError) success = false;
@@ -156,7 +200,13 @@ void store(fakes::FakeRegistry& registry, const Scenario& s, std::uint32_t root,
 void checkKeys(const ProbedRegistry& probe, const fakes::FakeRegistry& registry,
                const Scenario& s) {
     expect(probe.opens == 1, "key opened once");
-    expect(probe.queries == (s.openThrows ? 0 : 1), "value queried once");
+    // A string value is read by the Unicode query alone; anything else, and a value the
+    // Unicode query cannot give, is asked for again in ANSI.
+    const bool unicodeAlone =
+        s.keyExists && s.valueExists && isStringType(s) && unicodeQuerySucceeds(s);
+    const int queries = s.openThrows ? 0 : (s.queryThrows || unicodeAlone ? 1 : 2);
+    expect(probe.queries == queries, "value queried once, or once in each form",
+           std::to_string(probe.queries));
     expect(probe.closes == 1, "key closed once", std::to_string(probe.closes));
     expect(probe.opened.size() == (s.keyExists && !s.openThrows ? 1u : 0u), "key handles");
     if (!probe.opened.empty()) expect(probe.closed.front() == probe.opened.front(), "close handle");

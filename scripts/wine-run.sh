@@ -2,7 +2,9 @@
 # Runs a Windows program in the project's private prefix, making the prefix first when it is
 # missing (left to itself, Wine would make one without the null display driver). The program's
 # standard output reaches the caller with Unix line ends, so scripts and CTest (which lists the
-# Wine tests through this script) read its lines as they were written.
+# Wine tests through this script) read its lines as they were written. The line ends are taken
+# out in a pipe that this script waits for: when it returns, all of the output has been written
+# (to a file the caller redirected it to, say), and its exit status is the program's.
 # Usage: scripts/wine-run.sh PREFIX_DIR PROGRAM [ARGS...]
 set -euo pipefail
 prefix=$(realpath -m "$1")
@@ -17,4 +19,4 @@ export WINEPREFIX=$prefix WINEARCH=win32 WINEDEBUG=${WINEDEBUG:--all} WINEDLLOVE
 if wineserver -p3 </dev/null >/dev/null 2>&1; then
     wine cmd /c exit </dev/null >/dev/null 2>&1 || true
 fi
-exec wine "$@" > >(tr -d '\r')
+wine "$@" | tr -d '\r'

@@ -8,6 +8,8 @@
 //   2. Initialize with 100 script files (50 VBScript, 50 JScript) against a bare listing,
 //      reading, decoding and AddCode of the same files into fresh controls, reading PluginDir
 //      before every listing and every path.
+//   3. Run through the Script Control's own interface against Run late-bound, and a script's
+//      Helper.AddCommand against the same call on a plain automation object.
 // Every comparison also times other bare sides, each labelled for what it does.
 // Usage: tessarin_bench_wine [--rounds N] [--batch-ms M] [--profile] [--baseline-dll PATH]
 //   --profile also times the single steps of the plug-in and of the bare pass.
@@ -31,6 +33,7 @@
 #include "win/measure.h"
 #include "win/plugin_side.h"
 #include "win/profile.h"
+#include "win/script_calls.h"
 #include "win/script_tree.h"
 
 using namespace tessarin::bench;
@@ -320,6 +323,9 @@ int wmain(int argc, wchar_t** argv) {
                          t.highestRatio());
         }
     }
+    if (!printScriptCalls(root + L"\\script-calls", options.batchMillis, options.rounds,
+                          options.baselineDll))
+        return fail(L"the script calls could not be set up");
     if (options.profile) {
         const std::wstring empty = root + L"\\empty";
         writeTree(empty, TreeShape{0, 0, false, false});

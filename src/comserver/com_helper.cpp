@@ -1,9 +1,12 @@
 #include "comserver/com_helper.h"
 
+#include <cstddef>
+#include <type_traits>
 #include <utility>
 
 #include "comserver/com_error.h"
 #include "comserver/com_text.h"
+#include "comserver/declared_call.h"
 #include "comserver/dispatch_record.h"
 #include "wincom/com_ids.h"
 #include "wincom/com_owners.h"
@@ -33,9 +36,123 @@ HRESULT getLong(std::int32_t field, LONG* value) {
 ComHelper::ComHelper(HelperServices services, std::shared_ptr<void> keepAlive)
     : tessarin::Helper(services), keepAlive_(std::move(keepAlive)) {}
 
+namespace {
+
+// The members of one type, by member id: a property's get and put.
+template <class Value>
+struct PropertyMethods {
+    DISPID id;
+    HRESULT (STDMETHODCALLTYPE ComHelper::*get)(Value*);
+    HRESULT (STDMETHODCALLTYPE ComHelper::*put)(Value);
+};
+
+constexpr PropertyMethods<LONG> kLongProperties[] = {
+    {ids::helper::kComCount, &ComHelper::get_comCount, &ComHelper::put_comCount},
+    {ids::helper::kTagCount, &ComHelper::get_tagCount, &ComHelper::put_tagCount},
+    {ids::helper::kNCCNotify, &ComHelper::get_nCCNotify, &ComHelper::put_nCCNotify},
+    {ids::helper::kNCCColor, &ComHelper::get_nCCColor, &ComHelper::put_nCCColor},
+    {ids::helper::kNCCBold, &ComHelper::get_nCCBold, &ComHelper::put_nCCBold},
+    {ids::helper::kNCCItalic, &ComHelper::get_nCCItalic, &ComHelper::put_nCCItalic},
+    {ids::helper::kNCCUnderline, &ComHelper::get_nCCUnderline, &ComHelper::put_nCCUnderline},
+    {ids::helper::kNCCStrikeout, &ComHelper::get_nCCStrikeout, &ComHelper::put_nCCStrikeout},
+    {ids::helper::kNCCReset, &ComHelper::get_nCCReset, &ComHelper::put_nCCReset},
+    {ids::helper::kNCCNoIcon, &ComHelper::get_nCCNoIcon, &ComHelper::put_nCCNoIcon},
+};
+constexpr PropertyMethods<BSTR> kTextProperties[] = {
+    {ids::helper::kSCCMeStart, &ComHelper::get_sCCMeStart, &ComHelper::put_sCCMeStart},
+    {ids::helper::kSCCMeEnd, &ComHelper::get_sCCMeEnd, &ComHelper::put_sCCMeEnd},
+    {ids::helper::kSMessengerServiceName, &ComHelper::get_sMessengerServiceName,
+     &ComHelper::put_sMessengerServiceName},
+    {ids::helper::kSMessengerServiceID, &ComHelper::get_sMessengerServiceID,
+     &ComHelper::put_sMessengerServiceID},
+};
+constexpr PropertyMethods<VARIANT_BOOL> kBoolProperties[] = {
+    {ids::helper::kPublishing, &ComHelper::get_publishing, &ComHelper::put_publishing},
+};
+
+constexpr HRESULT (STDMETHODCALLTYPE ComHelper::*kIndexGetters[])(LONG*, BSTR*) = {
+    &ComHelper::GetCommandName, &ComHelper::GetCommandValue, &ComHelper::GetCommandHelp,
+    &ComHelper::GetTagName,     &ComHelper::GetTagValue,
+};
+
+// A property of one of the tables above, got or put directly; false for another shape.
+template <class Value, std::size_t N>
+bool propertyCall(ComHelper& self, const PropertyMethods<Value> (&table)[N], VARTYPE type,
+                  DISPID member, const DeclaredCall& call, VARIANT* result, HRESULT* called) {
+    for (const auto& property : table) {
+        if (property.id != member) continue;
+        if (call.isGet()) {
+            Value value{};
+            *called = (self.*property.get)(&value);
+            if constexpr (std::is_same_v<Value, BSTR>)
+                setResult(result, value, *called);
+            else
+                setResult(result, value);
+            return true;
+        }
+        if (call.isPut(type)) {
+            const VARIANT& arg = call[0];
+            if constexpr (std::is_same_v<Value, LONG>) *called = (self.*property.put)(V_I4(&arg));
+            if constexpr (std::is_same_v<Value, BSTR>) *called = (self.*property.put)(V_BSTR(&arg));
+            if constexpr (std::is_same_v<Value, VARIANT_BOOL>)
+                *called = (self.*property.put)(V_BOOL(&arg));
+            return true;
+        }
+        return false;
+    }
+    return false;
+}
+
+}  // namespace
+
+bool ComHelper::invokeDeclared(DISPID member, REFIID iid, WORD flags, DISPPARAMS* params,
+                               VARIANT* result, EXCEPINFO* exception, HRESULT* hr) {
+    using namespace ids::helper;
+    const DeclaredCall call(iid, flags, params);
+    // Keep the object alive through a call that might drop the caller's last reference (a box's
+    // message loop), as the type library's dispatch does.
+    ComPtr<ComHelper> self = this;
+    HRESULT called = S_OK;
+    if (propertyCall(*this, kLongProperties, VT_I4, member, call, result, &called) ||
+        propertyCall(*this, kTextProperties, VT_BSTR, member, call, result, &called) ||
+        propertyCall(*this, kBoolProperties, VT_BOOL, member, call, result, &called)) {
+    } else if (isIndexGetter(member) && call.isMethod({VT_BYREF | VT_I4})) {
+        BSTR text = nullptr;
+        called = (this->*kIndexGetters[member - kGetCommandName])(V_I4REF(&call[0]), &text);
+        setResult(result, text, called);
+    } else if (member == kAddCommand && call.isMethod({VT_BSTR, VT_BSTR, VT_BSTR})) {
+        called = AddCommand(V_BSTR(&call[0]), V_BSTR(&call[1]), V_BSTR(&call[2]));
+    } else if (member == kAddTag && call.isMethod({VT_BSTR, VT_BSTR})) {
+        called = AddTag(V_BSTR(&call[0]), V_BSTR(&call[1]));
+    } else if (member == kDoMsg && call.isMethod({VT_BSTR})) {
+        called = DoMsg(V_BSTR(&call[0]));
+    } else if (member == kSetNewName && call.isMethod({VT_BSTR})) {
+        VARIANT_BOOL done = VARIANT_FALSE;
+        called = SetNewName(V_BSTR(&call[0]), &done);
+        setResult(result, done);
+    } else if (member == kDisplayToast && call.isMethod({VT_BSTR, VT_BSTR, VT_BSTR, VT_BOOL})) {
+        VARIANT_BOOL done = VARIANT_FALSE;
+        called = DisplayToast(V_BSTR(&call[0]), V_BSTR(&call[1]), V_BSTR(&call[2]),
+                              V_BOOL(&call[3]), &done);
+        setResult(result, done);
+    } else {
+        return false;
+    }
+    *hr = asDispatchException(called, exception);
+    return true;
+}
+
+HRESULT ComHelper::GetIDsOfNames(REFIID iid, LPOLESTR* names, UINT count, LCID locale,
+                                 DISPID* found) {
+    if (knownName(ids::helper::kMembers, iid, names, count, found)) return S_OK;
+    return AutomationObject<_Helper>::GetIDsOfNames(iid, names, count, locale, found);
+}
+
 HRESULT ComHelper::Invoke(DISPID member, REFIID iid, LCID locale, WORD flags, DISPPARAMS* params,
                           VARIANT* result, EXCEPINFO* exception, UINT* argError) {
     if (HRESULT bad = checkDispatchRecord(params); FAILED(bad)) return bad;
+    if (HRESULT hr = S_OK; invokeDeclared(member, iid, flags, params, result, exception, &hr))
+        return hr;
     using Base = AutomationObject<_Helper>;
     if (!ids::helper::isIndexGetter(member) || !(flags & DISPATCH_METHOD) || params->cArgs != 1 ||
         params->cNamedArgs != 0 || params->rgvarg[0].vt == (VT_BYREF | VT_I4)) {

@@ -20,11 +20,16 @@ class ComHelper final : public AutomationObject<_Helper>,
 
     IDispatch* dispatch() override { return dispatchInterface(); }
 
-    // The index getters also take a by-reference variant (how scripts pass a variable) or any
-    // by-value number; the standard dispatch alone would refuse those for a long*.
+    // A call with exactly the declared types goes straight to its method. The index getters
+    // also take a by-reference variant (how scripts pass a variable) or any by-value number;
+    // the standard dispatch alone would refuse those for a long*.
     HRESULT STDMETHODCALLTYPE Invoke(DISPID member, REFIID iid, LCID locale, WORD flags,
                                      DISPPARAMS* params, VARIANT* result, EXCEPINFO* exception,
                                      UINT* argError) override;
+    // A member's own name is found without the type library (scripts look a name up on every
+    // call).
+    HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID iid, LPOLESTR* names, UINT count, LCID locale,
+                                            DISPID* ids) override;
 
     HRESULT STDMETHODCALLTYPE get_publishing(VARIANT_BOOL* value) override;
     HRESULT STDMETHODCALLTYPE put_publishing(VARIANT_BOOL value) override;
@@ -71,6 +76,11 @@ class ComHelper final : public AutomationObject<_Helper>,
     HRESULT STDMETHODCALLTYPE DoMsg(BSTR Msg) override;
 
   private:
+    // The direct path: true when the call had exactly the declared types and was made, its
+    // result in *hr.
+    bool invokeDeclared(DISPID member, REFIID iid, WORD flags, DISPPARAMS* params, VARIANT* result,
+                        EXCEPINFO* exception, HRESULT* hr);
+
     using EntryGetter = Text (tessarin::Helper::*)(std::int32_t) const;
     HRESULT getEntry(EntryGetter getter, const LONG* index, BSTR* result);
 

@@ -6,6 +6,7 @@
 
 #include "comserver/com_error.h"
 #include "comserver/com_text.h"
+#include "comserver/declared_call.h"
 #include "comserver/dispatch_record.h"
 #include "comserver/host_arguments.h"
 #include "comserver/module.h"
@@ -49,23 +50,6 @@ bool isWindow(const VARIANT& arg) {
 }
 bool isTextOut(const VARIANT& arg) {
     return V_VT(&arg) == (VT_BYREF | VT_BSTR) && V_BSTRREF(&arg) != nullptr;
-}
-
-// What the type library's dispatch makes of a failing method: DISP_E_EXCEPTION, with the
-// thread's error information in the EXCEPINFO.
-HRESULT asDispatchException(HRESULT failed, EXCEPINFO* exception) {
-    if (exception) {
-        *exception = EXCEPINFO{};
-        ComPtr<IErrorInfo> info;
-        if (GetErrorInfo(0, &info) == S_OK && info) {
-            info->GetDescription(&exception->bstrDescription);
-            info->GetHelpFile(&exception->bstrHelpFile);
-            info->GetSource(&exception->bstrSource);
-            info->GetHelpContext(&exception->dwHelpContext);
-        }
-        exception->scode = failed;
-    }
-    return DISP_E_EXCEPTION;
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "host/registry.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace tessarin {
@@ -28,9 +29,44 @@ Text valueText(CodePage& codePage, std::uint32_t type, const std::vector<std::ui
     return codePage.decode(buffer.data(), count);
 }
 
+// A string value is read in its Unicode form: the ANSI form cannot hold a folder name outside
+// the code page. Whether it is read at all is decided as the ANSI query decides it: the data in
+// the code page, terminating NUL included, must fit the buffer's 2048 bytes. Each UTF-16 unit
+// takes at least one ANSI byte, so the data of a value that fits arrives whole in a buffer of
+// 2048 units. Every other type, and a Unicode query that fails, is left to the ANSI query.
+enum class UnicodeRead { Read, TooLarge, NotAString };
+
+UnicodeRead unicodeText(RegistryApi& registry, CodePage& codePage, RegistryKey key,
+                        const Text& valueName, Text& out) {
+    std::vector<std::uint8_t> buffer(2 * std::size_t{kRegistryBufferSize}, 0);
+    std::uint32_t size = 2 * kRegistryBufferSize;
+    std::uint32_t type = 0;
+    if (registry.queryUnicodeValue(key, valueName, type, buffer, size) != kErrorSuccess ||
+        (type != kRegSz && type != kRegExpandSz))
+        return UnicodeRead::NotAString;
+    // Never past the buffer, whatever size the call reported.
+    const std::size_t units = std::min<std::size_t>(size, buffer.size()) / 2;
+    Text data(units, u'\0');
+    for (std::size_t i = 0; i < units; ++i)
+        data[i] = static_cast<char16_t>(buffer[2 * i] | buffer[2 * i + 1] << 8);
+    if (codePage.encode(data).size() > kRegistryBufferSize) return UnicodeRead::TooLarge;
+    // The text types' cut: the data without its terminating NUL.
+    if (!data.empty()) data.pop_back();
+    out = std::move(data);
+    return UnicodeRead::Read;
+}
+
 // Queries the value on an open key (or on no key, which fails); false when it cannot be read.
 bool queryText(RegistryApi& registry, CodePage& codePage, RegistryKey key, const Text& valueName,
                Text& out) {
+    switch (unicodeText(registry, codePage, key, valueName, out)) {
+        case UnicodeRead::Read:
+            return true;
+        case UnicodeRead::TooLarge:
+            return false;
+        case UnicodeRead::NotAString:
+            break;
+    }
     std::vector<std::uint8_t> buffer(kRegistryBufferSize, 0x20);
     std::uint32_t size = kRegistryBufferSize;
     std::uint32_t type = 0;

@@ -14,7 +14,8 @@ inline constexpr char16_t kHostKeyPath[] = u"SOFTWARE\\Quendal\\Vantro2";
 inline constexpr char16_t kPluginDirValue[] = u"PluginDir";
 inline constexpr std::uint32_t kRegistryBufferSize = 2048;
 
-// The value as text, or "Not Found"; never fails.
+// The value as text, or "Not Found"; never fails. A string value (REG_SZ, REG_EXPAND_SZ) is read
+// in its Unicode form, every other type in its ANSI form.
 Text ReadRegString(RegistryApi& registry, CodePage& codePage, std::uint32_t root,
                    const Text& keyPath, const Text& valueName);
 

@@ -1,14 +1,19 @@
-// The ANSI registry calls the plug-in makes, as thin as the system's own.
+// The registry calls the plug-in makes, as thin as the system's own: the ANSI ones, and the
+// Unicode query for the text of a string value.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "platform/text.h"
+
 namespace tessarin {
 
 inline constexpr std::uint32_t kHkeyCurrentUser = 0x80000001u;
 inline constexpr std::uint32_t kHkeyLocalMachine = 0x80000002u;
+inline constexpr std::uint32_t kRegSz = 1;
+inline constexpr std::uint32_t kRegExpandSz = 2;
 inline constexpr std::uint32_t kRegBinary = 3;
 inline constexpr std::uint32_t kRegDword = 4;
 inline constexpr std::int32_t kErrorSuccess = 0;
@@ -26,6 +31,11 @@ class RegistryApi {
     // bytes the system left there coming out; size comes back as the value's byte size.
     virtual std::int32_t queryValue(RegistryKey key, const std::string& name, std::uint32_t& type,
                                     std::vector<std::uint8_t>& data, std::uint32_t& size) = 0;
+    // RegQueryValueExW, as queryValue: the name in UTF-16, and the data of a string value in
+    // UTF-16 (size in bytes).
+    virtual std::int32_t queryUnicodeValue(RegistryKey key, const Text& name, std::uint32_t& type,
+                                           std::vector<std::uint8_t>& data,
+                                           std::uint32_t& size) = 0;
     virtual std::int32_t closeKey(RegistryKey key) = 0;
     // RegOpenKeyExA for reading values only, in the 32-bit view of the registry; sets key to 0
     // when it fails. Only the plug-in's own settings are read this way: a platform that has

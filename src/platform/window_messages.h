@@ -14,7 +14,9 @@ class WindowMessages {
     virtual ~WindowMessages() = default;
     // RegisterWindowMessageA: the name in the ANSI code page.
     virtual std::uint32_t registerMessage(const std::string& name) = 0;
-    // SendMessageA; blocks until the receivers have handled it.
+    // SendMessageTimeoutA: blocks until the receivers have handled it, passing over a window
+    // that does not answer (hung, or slower than the platform's time limit for one window);
+    // the receivers' answer, 0 when the send failed.
     virtual std::intptr_t sendMessage(std::uintptr_t window, std::uint32_t message,
                                       std::uintptr_t wParam, std::intptr_t lParam) = 0;
 };

@@ -2,6 +2,9 @@
 // every module of the module languages and every engine of the global-code ones, in the order
 // of the language table (every VBScript module, every JScript module, then the PerlScript and
 // the Python engine), until one script claims it; the reply object's answer goes back to the host.
+#include <optional>
+#include <utility>
+
 #include "plugin/failure_steps.h"
 #include "plugin/plug_core.h"
 
@@ -15,6 +18,34 @@ struct Reply {
     ScriptObjectPtr held;
     Text* complete = nullptr;
     Text* answer = nullptr;
+};
+
+// What a pass started inside another pass's script (the host called in from a script's box)
+// does to the reply object must not reach the pass it interrupted: it saves the two members it
+// is about to clear and puts them back when it ends, whichever way it ends, so the outer pass
+// reads what its own script left there. A pass that interrupts none leaves the reply as its
+// last run left it.
+class ReplyRestorer {
+  public:
+    ReplyRestorer(const Reply& reply, int& passesRunning, bool nested)
+        : reply_(reply), passesRunning_(passesRunning) {
+        if (nested && reply.complete && reply.answer) saved_ = {*reply.complete, *reply.answer};
+        ++passesRunning_;
+    }
+    ~ReplyRestorer() {
+        --passesRunning_;
+        if (!saved_) return;
+        // Moves of texts that were copied once already: nothing here can fail.
+        *reply_.complete = std::move(saved_->first);
+        *reply_.answer = std::move(saved_->second);
+    }
+    ReplyRestorer(const ReplyRestorer&) = delete;
+    ReplyRestorer& operator=(const ReplyRestorer&) = delete;
+
+  private:
+    const Reply& reply_;
+    int& passesRunning_;
+    std::optional<std::pair<Text, Text>> saved_;
 };
 
 // The completion test: the text is the word "true" in any mix of ASCII letter case. Only the
@@ -59,6 +90,11 @@ bool PlugCore::dispatch(const Text& procedure, ScriptArguments& arguments, Reply
             if (object) reply = Reply{object, &object->complete, &object->sTextToSend};
         }
     });
+
+    // The count of passes running on this kind of reply object says whether this one
+    // interrupts another (see the re-entry rule in docs/architecture.md).
+    int& passesRunning = passesRunning_[kind == ReplyKind::CommandInfo ? 0 : 1];
+    const ReplyRestorer restorer(reply, passesRunning, passesRunning > 0);
 
     // A failing run is dropped: the pass only needs to know what the script left in the reply.
     // Once a script's box has let the host end the session the pass started in, no further

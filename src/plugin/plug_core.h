@@ -120,10 +120,16 @@ class PlugCore : public std::enable_shared_from_this<PlugCore> {
     // further script.
     std::uint64_t session() const noexcept { return session_; }
     bool sessionEnded(std::uint64_t started) const noexcept { return session_ != started; }
-    void endSession() noexcept { ++session_; }
+    void endSession() noexcept {
+        ++session_;
+        startedFine_ = false;
+    }
 
     PluginPlatform platform_;
     std::uint64_t session_ = 0;
+    // Whether the session running now was started by an Initialize that loaded to its end; an
+    // outer Initialize whose session a nested one replaced returns this.
+    bool startedFine_ = false;
 
     // myPlugVbs, myPlugJs, myPlugPs, myPlugPy, vbsModuleCount and jsModuleCount.
     ScriptEngineMembers members_;
@@ -131,6 +137,9 @@ class PlugCore : public std::enable_shared_from_this<PlugCore> {
     std::shared_ptr<Helper> myHelper;
     std::shared_ptr<CommandTagCls> myCommandInfo;
     std::shared_ptr<rNotifyCls> myRNotify;
+    // Dispatch passes running now, for CommandInfo and for RNotify: a pass that starts while
+    // another of its kind runs was called from inside that one's script.
+    std::array<int, 2> passesRunning_{};
 };
 
 }  // namespace tessarin::plugin

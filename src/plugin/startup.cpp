@@ -110,18 +110,23 @@ bool PlugCore::startUp(const HostObjectPtr& oMessenger) {
     // A script's box may let the host end this session while the scripts load. The loading
     // then stops and the start-up did not run to its end, but nothing failed that the user
     // should be told of: the host asked for it, and after a shut-down nothing of the plug-in
-    // may reach the user.
+    // may reach the user. The host is told what the session now running gave: false after a
+    // nested Uninitialize, and after a nested Initialize what that start-up returned.
     const std::uint64_t started = session();
     std::vector<LeftOutFiles> leftOut;
     bool loaded = false;
     try {
         loaded = loadAll(engines, started, leftOut);
     } catch (...) {
-        if (sessionEnded(started)) return false;
-        return failStartUp(failureOfCaught());
+        // The box of the failure lets the host call in too.
+        if (!sessionEnded(started)) failStartUp(failureOfCaught());
     }
-    // After the loading, with the host's key closed: the scripts that could not start.
+    if (sessionEnded(started)) return startedFine_;
+    startedFine_ = loaded;
+    // After the loading, with the host's key closed: the scripts that could not start. Its box
+    // lets the host call in too.
     if (loaded && !leftOut.empty()) reportLeftOut(leftOut);
+    if (sessionEnded(started)) return startedFine_;
     return loaded;
 }
 

@@ -4,7 +4,7 @@
 
 #include "host/vantro_plugin_const.h"
 #include "platform/failure.h"
-#include "scriptobjects/fixed_table.h"
+#include "scriptobjects/text_table.h"
 
 namespace tessarin {
 
@@ -21,12 +21,14 @@ std::int32_t nextCount(std::int32_t count) {
 }  // namespace
 
 // Both tables share one limit: each may grow into what the other leaves of it.
-static_assert(100'000 * FixedTable<3>::kEntryBytes + 100'000 * FixedTable<2>::kEntryBytes <=
+static_assert(100'000 * (TextTable<3>::kSlotBytes + TextTable<3>::blockBytes(3 * kCellUnits)) +
+                      100'000 *
+                          (TextTable<2>::kSlotBytes + TextTable<2>::blockBytes(2 * kCellUnits)) <=
                   kMaxTablesBytes,
-              "100,000 commands and 100,000 tags must fit together");
+              "100,000 commands and 100,000 tags of full-length texts must fit together");
 struct Helper::Tables {
-    FixedTable<3> commands;  // name, value, help
-    FixedTable<2> tags;      // name, value
+    TextTable<3> commands;  // name, value, help
+    TextTable<2> tags;      // name, value
 
     std::size_t roomForCommands() const { return kMaxTablesBytes - tags.bytes(); }
     std::size_t roomForTags() const { return kMaxTablesBytes - commands.bytes(); }
@@ -77,27 +79,21 @@ void Helper::AddCommand(const Text& commandName, const Text& commandValue,
                         const Text& commandHelp) {
     if (!publishing) return;
     try {
-        auto& table = tables_->commands;
-        table.resize(comCount, tables_->roomForCommands());
-        table.store(kNameField, comCount, commandName);
-        table.store(kValueField, comCount, commandValue);
-        table.store(kHelpField, comCount, commandHelp);
+        tables_->commands.add(comCount, {&commandName, &commandValue, &commandHelp},
+                              tables_->roomForCommands());
         comCount = nextCount(comCount);
     } catch (const Failure& failure) {
         // The script goes on after the user has seen what went wrong.
         const Text text = u"addcommand: " + failure.description() + u"\r\nComcount" +
                           decimalText(comCount) + u"\r\nUBound" +
-                          decimalText(FixedTable<3>::fieldUpperBound());
+                          decimalText(TextTable<3>::fieldUpperBound());
         services_.boxes.show(text, kAppTitle, kBoxOk);
     }
 }
 
 void Helper::AddTag(const Text& tagName, const Text& tagValue) {
     if (!publishing) return;
-    auto& table = tables_->tags;
-    table.resize(tagCount, tables_->roomForTags());
-    table.store(kNameField, tagCount, tagName);
-    table.store(kValueField, tagCount, tagValue);
+    tables_->tags.add(tagCount, {&tagName, &tagValue}, tables_->roomForTags());
     tagCount = nextCount(tagCount);
 }
 

@@ -5,18 +5,97 @@
 
 namespace tessarin::win {
 
-ErrorDetails currentErrorOf(IDispatch* control) noexcept {
+namespace control {
+
+HRESULT asDispatchResult(HRESULT hr, EXCEPINFO& info) noexcept {
+    if (SUCCEEDED(hr)) return hr;
+    info.scode = hr;
+    IErrorInfo* error = nullptr;
+    if (GetErrorInfo(0, &error) == S_OK && error) {
+        error->GetDescription(&info.bstrDescription);
+        error->GetHelpFile(&info.bstrHelpFile);
+        error->GetSource(&info.bstrSource);
+        error->GetHelpContext(&info.dwHelpContext);
+        error->Release();
+    }
+    return DISP_E_EXCEPTION;
+}
+
+}  // namespace control
+
+Text takeText(BSTR value) {
+    struct Owner {
+        BSTR value;
+        ~Owner() { SysFreeString(value); }
+    } owner{value};
+    return textOf(value);
+}
+
+ErrorObject errorObjectOf(const EngineState& state) {
+    ErrorObject error;
+    if (state.direct) {
+        control::IScriptError* direct = nullptr;
+        callPlainWith([&](EXCEPINFO& info) {
+            return control::asDispatchResult(state.direct->get_Error(&direct), info);
+        });
+        error.direct = com::adopt(direct);
+        error.dispatch = error.direct;
+    } else {
+        error.dispatch = errorObjectOf(state.control.Get());
+    }
+    if (!error.dispatch) throw runtimeFailure(kErrObjectRequired);
+    return error;
+}
+
+Text ErrorObject::readText(DISPID id) const {
+    if (!direct) {
+        Variant value;
+        callPlain(dispatch.Get(), id, DISPATCH_PROPERTYGET, nullptr, 0, value.put());
+        return textOf(value.ref());
+    }
+    BSTR value = nullptr;
+    callPlainWith([&](EXCEPINFO& info) {
+        HRESULT hr = id == member::kDescription ? direct->get_Description(&value)
+                     : id == member::kSource    ? direct->get_Source(&value)
+                                                : direct->get_Text(&value);
+        return control::asDispatchResult(hr, info);
+    });
+    return takeText(value);
+}
+
+std::int32_t ErrorObject::readNumber(DISPID id) const {
+    if (!direct) {
+        Variant value;
+        callPlain(dispatch.Get(), id, DISPATCH_PROPERTYGET, nullptr, 0, value.put());
+        return int32Of(value.ref());
+    }
+    LONG value = 0;
+    callPlainWith([&](EXCEPINFO& info) {
+        HRESULT hr = id == member::kNumber ? direct->get_Number(&value)
+                     : id == member::kLine ? direct->get_Line(&value)
+                                           : direct->get_Column(&value);
+        return control::asDispatchResult(hr, info);
+    });
+    return value;
+}
+
+void ErrorObject::clear() const {
+    if (direct) {
+        callPlainWith(
+            [&](EXCEPINFO& info) { return control::asDispatchResult(direct->Clear(), info); });
+        return;
+    }
+    Variant ignored;
+    callPlain(dispatch.Get(), member::kClear, DISPATCH_METHOD, nullptr, 0, ignored.put());
+}
+
+ErrorDetails currentErrorOf(const EngineState& state) noexcept {
     ErrorDetails details;
     try {
-        ComPtr<IDispatch> error = errorObjectOf(control);
-        Variant number, description, source;
-        callPlain(error.Get(), member::kNumber, DISPATCH_PROPERTYGET, nullptr, 0, number.put());
-        callPlain(error.Get(), member::kDescription, DISPATCH_PROPERTYGET, nullptr, 0,
-                  description.put());
-        callPlain(error.Get(), member::kSource, DISPATCH_PROPERTYGET, nullptr, 0, source.put());
-        details.number = errorNumberOf(int32Of(number.ref()));
-        details.description = textOf(description.ref());
-        details.source = textOf(source.ref());
+        ErrorObject error = errorObjectOf(state);
+        details.number = errorNumberOf(error.readNumber(member::kNumber));
+        details.description = error.readText(member::kDescription);
+        details.source = error.readText(member::kSource);
     } catch (...) {
         return ErrorDetails{};
     }
@@ -26,24 +105,19 @@ ErrorDetails currentErrorOf(IDispatch* control) noexcept {
 namespace {
 
 // The number in the control's current error; 0 when there is none or it cannot be read.
-std::int32_t currentNumberOf(IDispatch* control) noexcept {
+std::int32_t currentNumberOf(const EngineState& state) noexcept {
     try {
-        ComPtr<IDispatch> error = errorObjectOf(control);
-        Variant number;
-        callPlain(error.Get(), member::kNumber, DISPATCH_PROPERTYGET, nullptr, 0, number.put());
-        return errorNumberOf(int32Of(number.ref()));
+        return errorNumberOf(errorObjectOf(state).readNumber(member::kNumber));
     } catch (...) {
         return 0;
     }
 }
 
 // Clears a left-over error; a control that cannot be reached keeps it.
-void clearLeftOver(EngineState& state, IDispatch* control) noexcept {
+void clearLeftOver(EngineState& state) noexcept {
     state.errorLeftOver = false;
     try {
-        ComPtr<IDispatch> error = errorObjectOf(control);
-        Variant ignored;
-        callPlain(error.Get(), member::kClear, DISPATCH_METHOD, nullptr, 0, ignored.put());
+        errorObjectOf(state).clear();
     } catch (...) {
     }
 }
@@ -74,8 +148,12 @@ bool nothingRan(HRESULT hr, const EXCEPINFO& info) {
 
 void callPlain(IDispatch* target, DISPID id, WORD flags, VARIANT* args, UINT count,
                VARIANT* result) {
-    EXCEPINFO info{};
-    HRESULT hr = invokeMember(target, id, flags, args, count, result, &info);
+    callPlainWith([&](EXCEPINFO& info) {
+        return invokeMember(target, id, flags, args, count, result, &info);
+    });
+}
+
+void throwUnlessSucceeded(HRESULT hr, EXCEPINFO& info) {
     ErrorDetails details = detailsOf(hr, info);
     clearExcepInfo(info);
     if (FAILED(hr)) throw failureOf(hr, details);
@@ -83,14 +161,13 @@ void callPlain(IDispatch* target, DISPID id, WORD flags, VARIANT* args, UINT cou
 
 void beforeCall(EngineState& state) noexcept {
     state.eventError = ErrorDetails{};
-    if (state.errorLeftOver) clearLeftOver(state, state.control.Get());
+    if (state.errorLeftOver) clearLeftOver(state);
 }
 
 Failure failureAfterCall(EngineState& state, HRESULT hr, EXCEPINFO& info) {
     ErrorDetails details = detailsOf(hr, info);
     clearExcepInfo(info);
-    IDispatch* control = state.control.Get();
-    ErrorDetails current = currentErrorOf(control);
+    ErrorDetails current = currentErrorOf(state);
     // The Error event's handler clears the error before the call returns, so what the event
     // saw comes first; the error object is read only where no event came.
     ErrorDetails seen = std::exchange(state.eventError, ErrorDetails{});
@@ -103,34 +180,23 @@ Failure failureAfterCall(EngineState& state, HRESULT hr, EXCEPINFO& info) {
     Failure failure = failureOf(hr, details);
     if (current.number != 0) {
         reportWithoutEvent(state);
-        state.errorLeftOver = currentErrorOf(control).number != 0;
+        state.errorLeftOver = currentErrorOf(state).number != 0;
     }
     return failure;
 }
 
 void reportScriptErrorAfterCall(EngineState& state, HRESULT hr, const EXCEPINFO& info) noexcept {
     if (nothingRan(hr, info)) return;
-    IDispatch* control = state.control.Get();
-    if (currentNumberOf(control) == 0) return;
+    if (currentNumberOf(state) == 0) return;
     reportWithoutEvent(state);
-    state.errorLeftOver = currentNumberOf(control) != 0;
+    state.errorLeftOver = currentNumberOf(state) != 0;
 }
 
 void callControl(const EngineStatePtr& state, IDispatch* target, DISPID id, WORD flags,
                  VARIANT* args, UINT count, VARIANT* result) {
-    // Counted references for the length of the call: a report below may let the host re-enter
-    // and release the engine.
-    EngineStatePtr keepState = state;
-    ComPtr<IDispatch> keepTarget = target;
-
-    beforeCall(*keepState);
-    EXCEPINFO info{};
-    HRESULT hr = invokeMember(target, id, flags, args, count, result, &info);
-    if (SUCCEEDED(hr)) {
-        clearExcepInfo(info);
-        return;
-    }
-    throw failureAfterCall(*keepState, hr, info);
+    callControlWith(state, target, [&](EXCEPINFO& info) {
+        return invokeMember(target, id, flags, args, count, result, &info);
+    });
 }
 
 ComPtr<IDispatch> errorObjectOf(IDispatch* control) {

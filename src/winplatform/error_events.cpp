@@ -38,7 +38,7 @@ class ErrorSink final : public com::UnknownBase<IDispatch> {
             if (!state || !state->handler) return S_OK;
             // Read before the handler clears the error, kept only once it has returned: a call
             // the host makes from inside the report starts by dropping what is kept.
-            ErrorDetails seen = currentErrorOf(state->control.Get());
+            ErrorDetails seen = currentErrorOf(*state);
             ScriptEngine::ErrorHandler handler = state->handler;
             handler();
             state->eventError = std::move(seen);

@@ -49,6 +49,18 @@ std::int32_t SystemRegistry::queryValue(RegistryKey key, const std::string& name
     return rc;
 }
 
+std::int32_t SystemRegistry::queryUnicodeValue(RegistryKey key, const Text& name,
+                                               std::uint32_t& type, std::vector<std::uint8_t>& data,
+                                               std::uint32_t& size) {
+    DWORD bytes = static_cast<DWORD>(std::min<std::size_t>(size, data.size()));
+    DWORD valueType = 0;
+    LONG rc = RegQueryValueExW(keyOf(key), reinterpret_cast<const wchar_t*>(name.c_str()), nullptr,
+                               &valueType, data.empty() ? nullptr : data.data(), &bytes);
+    type = valueType;
+    size = bytes;
+    return rc;
+}
+
 std::int32_t SystemRegistry::closeKey(RegistryKey key) {
     return RegCloseKey(keyOf(key));
 }

@@ -22,6 +22,10 @@ class ControlEngine final : public ScriptEngine {
   public:
     explicit ControlEngine(ComPtr<IDispatch> control) : state_(std::make_shared<EngineState>()) {
         state_->control = std::move(control);
+        control::IScriptControl* direct = nullptr;
+        if (SUCCEEDED(state_->control->QueryInterface(control::kIScriptControl,
+                                                      reinterpret_cast<void**>(&direct))))
+            state_->direct = com::adopt(direct);
     }
     ~ControlEngine() override { win::disconnectErrorEvent(*state_); }
 
@@ -29,20 +33,33 @@ class ControlEngine final : public ScriptEngine {
         modules_.reset();  // a new language may come with a new collection
         ++state_->moduleChanges;
         Bstr value(language);
-        VARIANT arg;
-        V_VT(&arg) = VT_BSTR;
-        V_BSTR(&arg) = value.get();
-        call(member::kLanguage, DISPATCH_PROPERTYPUT, &arg, 1);
+        if (state_->direct) {
+            direct([&](control::IScriptControl* c) { return c->put_Language(value.get()); });
+        } else {
+            VARIANT arg;
+            V_VT(&arg) = VT_BSTR;
+            V_BSTR(&arg) = value.get();
+            call(member::kLanguage, DISPATCH_PROPERTYPUT, &arg, 1);
+        }
         state_->argumentsByValue = speaksJScript(language);
     }
 
     void reset() override {
         modules_.reset();
         ++state_->moduleChanges;
-        call(member::kReset, DISPATCH_METHOD, nullptr, 0);
+        if (state_->direct)
+            direct([](control::IScriptControl* c) { return c->Reset(); });
+        else
+            call(member::kReset, DISPATCH_METHOD, nullptr, 0);
     }
 
     void setAllowUI(bool allow) override {
+        if (state_->direct) {
+            direct([&](control::IScriptControl* c) {
+                return c->put_AllowUI(allow ? VARIANT_TRUE : VARIANT_FALSE);
+            });
+            return;
+        }
         VARIANT arg;
         V_VT(&arg) = VT_BOOL;
         V_BOOL(&arg) = allow ? VARIANT_TRUE : VARIANT_FALSE;
@@ -53,6 +70,13 @@ class ControlEngine final : public ScriptEngine {
         ComPtr<IDispatch> dispatch = dispatchOf(object);
         if (!dispatch) throw runtimeFailure(kErrObjectRequired);
         Bstr value(name);
+        if (state_->direct) {
+            direct([&](control::IScriptControl* c) {
+                return c->AddObject(value.get(), dispatch.Get(),
+                                    addMembers ? VARIANT_TRUE : VARIANT_FALSE);
+            });
+            return;
+        }
         VARIANT args[3];
         V_VT(&args[0]) = VT_BSTR;
         V_BSTR(&args[0]) = value.get();
@@ -68,9 +92,16 @@ class ControlEngine final : public ScriptEngine {
     // or the control is reset.
     ModuleCollectionPtr modules() override {
         if (modules_) return modules_;
-        Variant result;
-        call(member::kModules, DISPATCH_PROPERTYGET, nullptr, 0, result.put());
-        ComPtr<IDispatch> collection = dispatchFrom(result.ref());
+        ComPtr<IDispatch> collection;
+        if (state_->direct) {
+            control::IScriptModuleCollection* got = nullptr;
+            direct([&](control::IScriptControl* c) { return c->get_Modules(&got); });
+            collection = com::adopt(static_cast<IDispatch*>(got));
+        } else {
+            Variant result;
+            call(member::kModules, DISPATCH_PROPERTYGET, nullptr, 0, result.put());
+            collection = dispatchFrom(result.ref());
+        }
         if (!collection) throw runtimeFailure(kErrObjectRequired);
         modules_ = makeModuleCollection(state_, std::move(collection));
         return modules_;
@@ -78,6 +109,10 @@ class ControlEngine final : public ScriptEngine {
 
     void addCode(const Text& code) override {
         Bstr value(code);
+        if (state_->direct) {
+            direct([&](control::IScriptControl* c) { return c->AddCode(value.get()); });
+            return;
+        }
         VARIANT arg;
         V_VT(&arg) = VT_BSTR;
         V_BSTR(&arg) = value.get();
@@ -86,7 +121,9 @@ class ControlEngine final : public ScriptEngine {
 
     bool runProcedure(const Text& procedure, ScriptArguments& arguments,
                       std::optional<Failure>* failure) noexcept override {
-        return runScriptProcedure(state_, state_->control.Get(), procedure, arguments, failure);
+        return runScriptProcedure(state_,
+                                  RunTarget{state_->control.Get(), state_->direct.Get(), nullptr},
+                                  procedure, arguments, failure);
     }
 
     ScriptErrorObjectPtr error() override { return makeErrorObject(state_); }
@@ -101,6 +138,14 @@ class ControlEngine final : public ScriptEngine {
         Variant ignored;
         if (!result && !(flags & DISPATCH_PROPERTYPUT)) result = ignored.put();
         callControl(state_, state_->control.Get(), id, flags, args, count, result);
+    }
+    // The same through the control's own interface.
+    template <class Call>
+    void direct(Call&& call) {
+        control::IScriptControl* target = state_->direct.Get();
+        callControlWith(state_, target, [&](EXCEPINFO& info) {
+            return control::asDispatchResult(call(target), info);
+        });
     }
 
     EngineStatePtr state_;

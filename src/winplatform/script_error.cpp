@@ -19,27 +19,11 @@ class ControlError final : public ScriptErrorObject {
     std::int32_t column() override { return readNumber(member::kColumn); }
     Text source() override { return readText(member::kSource); }
 
-    void clear() override {
-        ComPtr<IDispatch> error = errorObjectOf(state_->control.Get());
-        Variant ignored;
-        callPlain(error.Get(), member::kClear, DISPATCH_METHOD, nullptr, 0, ignored.put());
-    }
+    void clear() override { errorObjectOf(*state_).clear(); }
 
   private:
-    void read(DISPID id, Variant& value) {
-        ComPtr<IDispatch> error = errorObjectOf(state_->control.Get());
-        callPlain(error.Get(), id, DISPATCH_PROPERTYGET, nullptr, 0, value.put());
-    }
-    Text readText(DISPID id) {
-        Variant value;
-        read(id, value);
-        return textOf(value.ref());
-    }
-    std::int32_t readNumber(DISPID id) {
-        Variant value;
-        read(id, value);
-        return int32Of(value.ref());
-    }
+    Text readText(DISPID id) { return errorObjectOf(*state_).readText(id); }
+    std::int32_t readNumber(DISPID id) { return errorObjectOf(*state_).readNumber(id); }
 
     EngineStatePtr state_;
 };

@@ -7,12 +7,37 @@ namespace tessarin::win {
 
 namespace {
 
+// The object's own interface, or null where it has none.
+template <class Interface>
+ComPtr<Interface> ownInterfaceOf(IDispatch* object, const IID& iid) {
+    Interface* direct = nullptr;
+    if (FAILED(object->QueryInterface(iid, reinterpret_cast<void**>(&direct)))) return nullptr;
+    return com::adopt(direct);
+}
+
+// Calls through an object's own interface, as callControl calls late-bound.
+template <class Interface, class Call>
+void callDirect(const EngineStatePtr& state, Interface* target, Call&& call) {
+    callControlWith(state, target,
+                    [&](EXCEPINFO& info) { return control::asDispatchResult(call(target), info); });
+}
+
 class ControlModule final : public ScriptModule {
   public:
     ControlModule(EngineStatePtr state, ComPtr<IDispatch> module)
-        : state_(std::move(state)), module_(std::move(module)) {}
+        : state_(std::move(state)), module_(std::move(module)) {
+        if (state_->direct)
+            direct_ =
+                ownInterfaceOf<control::IScriptModule>(module_.Get(), control::kIScriptModule);
+    }
 
     Text name() override {
+        if (direct_) {
+            BSTR name = nullptr;
+            callDirect(state_, direct_.Get(),
+                       [&](control::IScriptModule* m) { return m->get_Name(&name); });
+            return takeText(name);
+        }
         Variant result;
         callControl(state_, module_.Get(), member::kModuleName, DISPATCH_PROPERTYGET, nullptr, 0,
                     result.put());
@@ -21,6 +46,11 @@ class ControlModule final : public ScriptModule {
 
     void addCode(const Text& code) override {
         Bstr value(code);
+        if (direct_) {
+            callDirect(state_, direct_.Get(),
+                       [&](control::IScriptModule* m) { return m->AddCode(value.get()); });
+            return;
+        }
         VARIANT arg;
         V_VT(&arg) = VT_BSTR;
         V_BSTR(&arg) = value.get();
@@ -31,7 +61,8 @@ class ControlModule final : public ScriptModule {
 
     bool runProcedure(const Text& procedure, ScriptArguments& arguments,
                       std::optional<Failure>* failure) noexcept override {
-        return runScriptProcedure(state_, module_.Get(), procedure, arguments, failure);
+        return runScriptProcedure(state_, RunTarget{module_.Get(), nullptr, direct_.Get()},
+                                  procedure, arguments, failure);
     }
 
     IDispatch* dispatch() const { return module_.Get(); }
@@ -39,14 +70,25 @@ class ControlModule final : public ScriptModule {
   private:
     EngineStatePtr state_;
     ComPtr<IDispatch> module_;
+    ComPtr<control::IScriptModule> direct_;  // asked for only where the control has its own
 };
 
 class ControlModules final : public ModuleCollection {
   public:
     ControlModules(EngineStatePtr state, ComPtr<IDispatch> collection)
-        : state_(std::move(state)), collection_(std::move(collection)) {}
+        : state_(std::move(state)), collection_(std::move(collection)) {
+        if (state_->direct)
+            direct_ = ownInterfaceOf<control::IScriptModuleCollection>(
+                collection_.Get(), control::kIScriptModuleCollection);
+    }
 
     std::int32_t count() override {
+        if (direct_) {
+            LONG count = 0;
+            callDirect(state_, direct_.Get(),
+                       [&](control::IScriptModuleCollection* c) { return c->get_Count(&count); });
+            return count;
+        }
         Variant result;
         callControl(state_, collection_.Get(), member::kCount, DISPATCH_PROPERTYGET, nullptr, 0,
                     result.put());
@@ -57,6 +99,13 @@ class ControlModules final : public ModuleCollection {
         VARIANT arg;
         V_VT(&arg) = VT_I4;
         V_I4(&arg) = position;
+        if (direct_) {
+            control::IScriptModule* module = nullptr;
+            callDirect(state_, direct_.Get(), [&](control::IScriptModuleCollection* c) {
+                return c->get_Item(arg, &module);
+            });
+            return moduleFrom(com::adopt(static_cast<IDispatch*>(module)));
+        }
         Variant result;
         callControl(state_, collection_.Get(), member::kItem,
                     DISPATCH_PROPERTYGET | DISPATCH_METHOD, &arg, 1, result.put());
@@ -74,6 +123,13 @@ class ControlModules final : public ModuleCollection {
         // where it refuses a missing argument.
         V_VT(&args[1]) = VT_DISPATCH;
         V_DISPATCH(&args[1]) = nullptr;
+        if (direct_) {
+            control::IScriptModule* module = nullptr;
+            callDirect(state_, direct_.Get(), [&](control::IScriptModuleCollection* c) {
+                return c->Add(value.get(), &args[1], &module);
+            });
+            return moduleFrom(com::adopt(static_cast<IDispatch*>(module)));
+        }
         Variant result;
         callControl(state_, collection_.Get(), member::kAdd, DISPATCH_METHOD, args, 2,
                     result.put());
@@ -94,12 +150,21 @@ class ControlModules final : public ModuleCollection {
     ModuleListPtr walk() {
         const std::uint64_t changes = state_->moduleChanges;
         Variant result;
-        callControl(state_, collection_.Get(), member::kNewEnum,
-                    DISPATCH_PROPERTYGET | DISPATCH_METHOD, nullptr, 0, result.put());
-        ComPtr<IEnumVARIANT> walker;
+        ComPtr<IUnknown> direct;
         IUnknown* unknown = nullptr;
-        if (result.type() == VT_UNKNOWN) unknown = V_UNKNOWN(&result.ref());
-        if (result.type() == VT_DISPATCH) unknown = V_DISPATCH(&result.ref());
+        if (direct_) {
+            IUnknown* got = nullptr;
+            callDirect(state_, direct_.Get(),
+                       [&](control::IScriptModuleCollection* c) { return c->get__NewEnum(&got); });
+            direct = com::adopt(got);
+            unknown = got;
+        } else {
+            callControl(state_, collection_.Get(), member::kNewEnum,
+                        DISPATCH_PROPERTYGET | DISPATCH_METHOD, nullptr, 0, result.put());
+            if (result.type() == VT_UNKNOWN) unknown = V_UNKNOWN(&result.ref());
+            if (result.type() == VT_DISPATCH) unknown = V_DISPATCH(&result.ref());
+        }
+        ComPtr<IEnumVARIANT> walker;
         if (!unknown || FAILED(unknown->QueryInterface(IID_PPV_ARGS(&walker))))
             throw runtimeFailure(kErrObjectRequired);
 
@@ -120,8 +185,8 @@ class ControlModules final : public ModuleCollection {
         return known_;
     }
 
-    ScriptModulePtr moduleFrom(const VARIANT& value) {
-        ComPtr<IDispatch> module = dispatchFrom(value);
+    ScriptModulePtr moduleFrom(const VARIANT& value) { return moduleFrom(dispatchFrom(value)); }
+    ScriptModulePtr moduleFrom(ComPtr<IDispatch> module) {
         if (!module) throw runtimeFailure(kErrObjectRequired);
         return makeModule(state_, std::move(module));
     }
@@ -142,6 +207,7 @@ class ControlModules final : public ModuleCollection {
 
     EngineStatePtr state_;
     ComPtr<IDispatch> collection_;
+    ComPtr<control::IScriptModuleCollection> direct_;  // as a module's direct_
     // The wrappers of the last enumeration, and the engine's change count when it was made.
     ModuleListPtr known_;
     std::uint64_t knownAt_ = 0;

@@ -22,18 +22,20 @@ class SystemMessageBoxes final : public MessageBoxes {
     int show(const Text& text, const Text& title, std::uint32_t style) override;
 };
 
-// advapi32's ANSI calls.
+// advapi32's ANSI calls, and its Unicode query.
 class SystemRegistry final : public RegistryApi {
   public:
     std::int32_t openKey(std::uint32_t root, const std::string& path, RegistryKey& key) override;
     std::int32_t queryValue(RegistryKey key, const std::string& name, std::uint32_t& type,
                             std::vector<std::uint8_t>& data, std::uint32_t& size) override;
+    std::int32_t queryUnicodeValue(RegistryKey key, const Text& name, std::uint32_t& type,
+                                   std::vector<std::uint8_t>& data, std::uint32_t& size) override;
     std::int32_t closeKey(RegistryKey key) override;
     std::int32_t openKeyToRead(std::uint32_t root, const std::string& path,
                                RegistryKey& key) override;
 };
 
-// user32's ANSI window messages.
+// user32's ANSI window messages, sent with a time limit for each window.
 class SystemWindowMessages final : public WindowMessages {
   public:
     std::uint32_t registerMessage(const std::string& name) override;

@@ -1,4 +1,5 @@
-// The command and tag tables of Helper: registration, counters, fixed-width cells and the getters.
+// The command and tag tables of Helper: registration, counters, texts cut and trimmed as fixed
+// cells would keep them, the shared limit and the getters.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -8,6 +9,7 @@
 #include "fakes/fake_windows.h"
 #include "platform/failure.h"
 #include "scriptobjects/helper.h"
+#include "scriptobjects/text_table.h"
 
 namespace tessarin {
 namespace {
@@ -248,11 +250,17 @@ TEST_F(HelperRegistryTest, HugeCounterFailsAsOutOfMemoryAndKeepsState) {
     EXPECT_EQ(helper.GetTagName(1), kUnwritten);
 }
 
-// Both tables together hold at most 128 MiB of cells: 768 bytes per command, 512 per tag. With
-// 100,000 tags (51,200,000 bytes) the commands have 83,017,728 bytes left: 108,096 entries.
-TEST_F(HelperRegistryTest, BothTablesShareOneLimit) {
+// Both tables together hold at most 128 MiB: every entry in range its slot, every written entry
+// the block of its texts. The edge is worked out from those sizes, so the same test holds for
+// the 32-bit plug-in and the native build.
+TEST_F(HelperRegistryTest, BothTablesShareOneLimitOnTheBytesTheyHold) {
+    using Commands = TextTable<3>;
+    using Tags = TextTable<2>;
     constexpr std::int32_t kTags = 100'000;
-    constexpr std::int32_t kCommands = 108'096;
+    // "(last)" and "v", then "/edge", "v" and "h": 7 units each.
+    const std::size_t tagBytes = kTags * Tags::kSlotBytes + Tags::blockBytes(7);
+    const auto kCommands = static_cast<std::int32_t>(
+        (kMaxTablesBytes - tagBytes - Commands::blockBytes(7)) / Commands::kSlotBytes);
     helper.publishing = true;
     helper.tagCount = kTags;
     helper.AddTag(u"(last)", u"v");
@@ -260,7 +268,7 @@ TEST_F(HelperRegistryTest, BothTablesShareOneLimit) {
 
     // One command past the edge fails as out of memory and leaves the table as it was.
     helper.comCount = kCommands + 1;
-    helper.AddCommand(u"/over", u"v", u"h");
+    helper.AddCommand(u"/edge", u"v", u"h");
     ASSERT_EQ(boxes.shown.size(), 1u);
     EXPECT_EQ(boxes.shown[0].text, u"addcommand: Out of memory\r\nComcount" +
                                        decimalText(kCommands + 1) + u"\r\nUBound2");
@@ -274,6 +282,13 @@ TEST_F(HelperRegistryTest, BothTablesShareOneLimit) {
     EXPECT_TRUE(boxes.shown.empty());
     EXPECT_EQ(helper.comCount, kCommands + 1);
     EXPECT_EQ(helper.GetCommandName(kCommands), u"/edge");
+    EXPECT_EQ(helper.GetCommandName(kCommands - 1), kUnwritten);
+
+    // A longer text in the same place does not fit either: the texts count, not only the slots.
+    helper.comCount = kCommands;
+    helper.AddCommand(u"/edge, but longer", u"v", u"h");
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(helper.GetCommandName(kCommands), u"/edge");
 
     // Now the tags have no room for one more entry.
     EXPECT_EQ(failureOf([&] { helper.AddTag(u"(over)", u"v"); }), kErrOutOfMemory);
@@ -281,14 +296,29 @@ TEST_F(HelperRegistryTest, BothTablesShareOneLimit) {
     EXPECT_EQ(helper.GetTagName(kTags), u"(last)");
     EXPECT_EQ(failureOf([&] { helper.GetTagName(kTags + 1); }), kErrSubscriptOutOfRange);
 
-    // Shrinking the tags by two entries (1,024 bytes) makes room for one command (768).
-    helper.tagCount = kTags - 2;
+    // Shrinking the tags by eight entries gives back their slots and the text of the one cut off,
+    // which makes room for one more command.
+    boxes.shown.clear();
+    helper.tagCount = kTags - 8;
     helper.AddTag(u"(shrunk)", u"v");
-    EXPECT_EQ(helper.tagCount, kTags - 1);
+    EXPECT_EQ(helper.tagCount, kTags - 7);
+    helper.comCount = kCommands + 1;
     helper.AddCommand(u"/after", u"v", u"h");
     EXPECT_TRUE(boxes.shown.empty());
     EXPECT_EQ(helper.GetCommandName(kCommands + 1), u"/after");
     EXPECT_EQ(helper.comCount, kCommands + 2);
+}
+
+// A raised counter costs only the slots of the entries it leaves unwritten: a range of a
+// million entries fits, where a million cells of full width would not.
+TEST_F(HelperRegistryTest, UnwrittenEntriesTakeOnlyTheirSlots) {
+    publish([&] {
+        helper.comCount = 1'000'000;
+        helper.AddCommand(u"/far", u"v", u"h");
+    });
+    EXPECT_TRUE(boxes.shown.empty());
+    EXPECT_EQ(helper.GetCommandName(1'000'000), u"/far");
+    EXPECT_EQ(helper.GetCommandHelp(999'999), kUnwritten);
 }
 
 TEST_F(HelperRegistryTest, AFailingBoxReachesTheScript) {

@@ -81,6 +81,94 @@ TEST_F(ReentrancyTest, ANestedShutDownOrStartUpEndsTheDispatchPass) {
     }
 }
 
+// The host delivers another command, tag or notification while a script's box is open. Both
+// passes share the one reply object; each call must give its own scripts' answer.
+TEST_F(ReentrancyTest, ANestedPassDoesNotChangeTheAnswerOfThePassItInterrupted) {
+    const FakeProcedure parseCommand = [](FakeRun& run) {
+        const Text& name = run.args.at(0);
+        if (name == u"warn") {
+            run.helper().DoMsg(u"warning");
+        } else if (name == u"done") {
+            steps::claim(u"done's own answer")(run);
+            run.helper().DoMsg(u"done");
+        } else if (name == u"fail") {
+            run.helper().DoMsg(u"about to fail");
+            run.raise(5, u"boom");
+        } else if (name == u"hello") {
+            steps::claim(u"Hello, " + run.args.at(1) + u"!")(run);
+        }
+    };
+    const FakeProcedure parseTag = [](FakeRun& run) {
+        steps::claim(u"tag " + run.args.at(0))(run);
+    };
+    const FakeProcedure receiveNotify = [](FakeRun& run) {
+        if (run.args.at(0) == u"first") run.helper().DoMsg(u"first");
+        if (run.args.at(0) == u"second") steps::claim(u"reply to second")(run);
+    };
+    define(u"all", {{u"ParseCommand", parseCommand},
+                    {u"ParseTag", parseTag},
+                    {u"ReceiveNotify", receiveNotify}});
+    script(u"vbscripts\\a.vbs", "all");
+    ASSERT_TRUE(initialize());
+
+    const auto hostCommand = [this](const Text& name, const Text& argument) {
+        return command(name, argument);
+    };
+    const auto hostTag = [this](const Text& name, const Text&) {
+        Text result = u"stale";
+        const bool claimed = plugs->ParseTag(name, nullptr, result);
+        return Answer{claimed, result};
+    };
+    const auto hostNotify = [this](const Text& code, const Text&) {
+        Text result = u"stale";
+        const bool claimed = plugs->ReceiveNotify(code, u"text", u"contact", nullptr, result);
+        return Answer{claimed, result};
+    };
+    using HostCall = std::function<Answer(const Text&, const Text&)>;
+    struct Call {
+        HostCall call;
+        Text name;
+        Text argument;
+        Answer expected;
+    };
+    struct Case {
+        const char* name;
+        Call outer;
+        Call nested;
+    };
+    const Case cases[] = {
+        {"a box, then nothing claimed",
+         {hostCommand, u"warn", u"", {false, u""}},
+         {hostCommand, u"hello", u"Ada", {true, u"Hello, Ada!"}}},
+        {"claimed before the box, nobody claims inside",
+         {hostCommand, u"done", u"", {true, u"done's own answer"}},
+         {hostCommand, u"nobody", u"", {false, u""}}},
+        {"claimed before the box, another claim inside",
+         {hostCommand, u"done", u"", {true, u"done's own answer"}},
+         {hostCommand, u"hello", u"Ada", {true, u"Hello, Ada!"}}},
+        {"a box, then a run-time error",
+         {hostCommand, u"fail", u"", {false, u""}},
+         {hostCommand, u"hello", u"Ada", {true, u"Hello, Ada!"}}},
+        {"a tag inside a command's box",
+         {hostCommand, u"warn", u"", {false, u""}},
+         {hostTag, u"(t)", u"", {true, u"tag (t)"}}},
+        {"a notification inside a notification's box",
+         {hostNotify, u"first", u"", {false, u""}},
+         {hostNotify, u"second", u"", {true, u"reply to second"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Answer nested{false, u"not run"};
+        boxes.whileOpen = [&] { nested = c.nested.call(c.nested.name, c.nested.argument); };
+        const Answer outer = c.outer.call(c.outer.name, c.outer.argument);
+        EXPECT_FALSE(boxes.whileOpen) << "no box was shown";
+        EXPECT_EQ(nested.claimed, c.nested.expected.claimed);
+        EXPECT_EQ(nested.text, c.nested.expected.text);
+        EXPECT_EQ(outer.claimed, c.outer.expected.claimed);
+        EXPECT_EQ(outer.text, c.outer.expected.text);
+    }
+}
+
 TEST_F(ReentrancyTest, HostReleasesThePluginDuringADispatchPass) {
     define(u"box", {{u"ParseCommand", steps::sequence({steps::answer(u"mine"), showsABox(),
                                                        steps::setComplete(u"true")})}});
@@ -159,7 +247,8 @@ TEST_F(ReentrancyTest, StartUpDuringLoading) {
     script(u"vbscripts\\a.vbs", "box");
     script(u"vbscripts\\b.vbs", "b");
     boxes.whileOpen = nestedInitialize();
-    EXPECT_FALSE(initialize());
+    // The host is told what the session now running gave: the nested start-up loaded fine.
+    EXPECT_TRUE(initialize());
     EXPECT_TRUE(nestedResult);
     // The outer start-up stopped after the file whose box restarted; the nested one loaded all.
     EXPECT_EQ(moduleNames(engine(0)).back(), u"Module: C:\\Plugins\\vbscripts\\a.vbs: 1");
@@ -219,7 +308,8 @@ TEST_F(ReentrancyTest, StartUpFromTheStartUpFailureBox) {
             nestedResult = initialize();
         };
     };
-    EXPECT_FALSE(initialize());
+    // The start-up failed, but the host gets the session the nested start-up left running.
+    EXPECT_TRUE(initialize());
     EXPECT_EQ(boxesSeen, 1);
     EXPECT_TRUE(nestedResult);
     EXPECT_TRUE(engine(0, 1).alive);

@@ -43,7 +43,8 @@ class RegistryTest : public ::testing::Test {
 TEST_F(RegistryTest, StringValueReadsExactly) {
     registry.setString(kHkeyLocalMachine, kPath, kValue, "C:\\Program Files\\Chat\\Plugins");
     EXPECT_EQ(read(), u"C:\\Program Files\\Chat\\Plugins");
-    EXPECT_EQ(registry.lastQuerySize, kRegistryBufferSize);
+    EXPECT_EQ(registry.lastUnicodeQuerySize, 2 * kRegistryBufferSize);  // 2048 units
+    EXPECT_EQ(registry.queries, 1);
     EXPECT_EQ(pluginDir(), u"C:\\Program Files\\Chat\\Plugins");
 }
 
@@ -106,6 +107,34 @@ TEST_F(RegistryTest, OtherTextTypesAreNotInterpreted) {
 TEST_F(RegistryTest, NonAsciiTextEndsWhereTheDataEnds) {
     setData(1, {'C', ':', '\\', 0xE9, 0x80, 0});
     EXPECT_EQ(read(), u"C:\\\u00E9\u20AC");
+}
+
+// A folder outside the ANSI code page comes from the Unicode form of a string value; whether
+// the value is read at all is decided by its size in the code page, as the ANSI query decides
+// it (the same buffer limit).
+TEST_F(RegistryTest, StringValuesAreReadInTheirUnicodeForm) {
+    const Text cyrillic = u"C:\\Program Files\\\u0412\u0430\u043D\u0442\u0440\u043E";
+    registry.setUnicodeString(kHkeyLocalMachine, kPath, kValue, cyrillic);
+    EXPECT_EQ(read(), cyrillic);
+    EXPECT_EQ(pluginDir(), cyrillic);
+    const Text cjk = u"%APPDATA%\\\u63D2\u4EF6";
+    registry.setUnicodeString(kHkeyLocalMachine, kPath, kValue, cjk, 2);  // REG_EXPAND_SZ
+    EXPECT_EQ(read(), cjk);
+    registry.setUnicodeString(kHkeyLocalMachine, kPath, kValue, u"");
+    EXPECT_EQ(pluginDir(), u"C:\\Module\\Folder");
+
+    registry.setUnicodeString(kHkeyLocalMachine, kPath, kValue, Text(2047, u'\u0416'));
+    EXPECT_EQ(read(), Text(2047, u'\u0416'));
+    registry.setUnicodeString(kHkeyLocalMachine, kPath, kValue, Text(2048, u'\u0416'));
+    EXPECT_EQ(read(), kNotFound);
+
+    // Every other type is the ANSI query's, with its 2048-byte buffer.
+    registry.lastQuerySize = 0;
+    setData(kRegDword, {7, 0, 0, 0});
+    EXPECT_EQ(read(), u"007");
+    EXPECT_EQ(registry.lastQuerySize, kRegistryBufferSize);
+    setData(7, {'a', 0xE9, 0, 0});
+    EXPECT_EQ(read(), Text(u"a\u00E9\0", 3));
 }
 
 TEST_F(RegistryTest, PathAndNameAreEncodedInTheCodePage) {
@@ -192,6 +221,14 @@ class LyingRegistry : public fakes::FakeRegistry {
         size = claimedSize;
         return result;
     }
+    std::int32_t queryUnicodeValue(RegistryKey key, const Text& name, std::uint32_t& type,
+                                   std::vector<std::uint8_t>& data, std::uint32_t& size) override {
+        if (throwOnQuery) throw std::runtime_error("query failed");
+        const std::int32_t result = FakeRegistry::queryUnicodeValue(key, name, type, data, size);
+        data.resize(keepBytes);
+        size = claimedSize;
+        return result;
+    }
 };
 
 TEST(RegistryRobustnessTest, NeverReadsPastTheBuffer) {
@@ -201,7 +238,11 @@ TEST(RegistryRobustnessTest, NeverReadsPastTheBuffer) {
     registry.claimedSize = 100000;
     const Text text =
         ReadRegString(registry, codePage, kHkeyLocalMachine, kHostKeyPath, kPluginDirValue);
-    EXPECT_EQ(text, Text(u"abc\0", 4) + Text(kRegistryBufferSize - 4, u' '));
+    // The Unicode form, as far as the buffer the call left goes: 1,024 units less the cut one.
+    EXPECT_EQ(text, u"abc" + Text(kRegistryBufferSize / 2 - 4, u'\0'));
+    registry.setValue(kHkeyLocalMachine, kPath, kValue, {7, {'a', 'b', 'c', 0}});
+    EXPECT_EQ(ReadRegString(registry, codePage, kHkeyLocalMachine, kHostKeyPath, kPluginDirValue),
+              Text(u"abc\0", 4) + Text(kRegistryBufferSize - 4, u' '));
 
     registry.setValue(kHkeyLocalMachine, kPath, kValue, {kRegDword, {5, 0, 0, 0}});
     registry.keepBytes = 1;

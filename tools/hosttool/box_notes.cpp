@@ -3,7 +3,10 @@
 #include <cwctype>
 
 #include "hostdriver/file_encoding.h"
+#include "hostdriver/host_environment.h"
 #include "hostdriver/script_text.h"
+#include "hosttool/source_place.h"
+#include "hosttool/vbscript_blocks.h"
 
 namespace tessarin::hostdriver {
 
@@ -41,6 +44,27 @@ bool canFail(const std::wstring& line) {
     if (bare.empty() || bare[0] == L'\'' || bare.compare(0, 2, L"//") == 0) return false;
     if (bare.find_first_not_of(L"}); ") == std::wstring::npos) return false;
     return bare != L"end sub" && bare != L"end function";
+}
+
+// Whether a line calls Eval, Execute or ExecuteGlobal (as words, in any letter case, outside a
+// comment).
+bool callsMissingUnderWine(const std::wstring& line) {
+    std::wstring folded = line;
+    for (auto& c : folded) c = static_cast<wchar_t>(std::towlower(c));
+    size_t comment = folded.find(L'\'');
+    if (comment != std::wstring::npos) folded.erase(comment);
+    auto wordChar = [](wchar_t c) { return std::iswalnum(c) || c == L'_'; };
+    for (const wchar_t* name : {L"eval", L"execute", L"executeglobal"}) {
+        std::wstring word = name;
+        for (size_t at = folded.find(word); at != std::wstring::npos;
+             at = folded.find(word, at + 1)) {
+            size_t end = at + word.size();
+            if ((at == 0 || !wordChar(folded[at - 1])) &&
+                (end >= folded.size() || !wordChar(folded[end])))
+                return true;
+        }
+    }
+    return false;
 }
 
 }  // namespace
@@ -144,6 +168,30 @@ void BoxNotes::name(BoxNote& note, const std::vector<size_t>& found) {
     for (size_t i : found) note.candidates.push_back(files_[i].path);
 }
 
+// What the report's file says about it: the line it names, the block a VBScript compilation
+// error without a description leaves open, and, under Wine, a call Wine's VBScript lacks.
+void BoxNotes::readFile(BoxNote& note, const ErrorReport& report, size_t file) const {
+    std::wstring text = ansiText(files_[file].bytes);
+    if (report.text.empty()) note.sourceLine = namedLine(text, report.line);
+    bool vbscript = engineLanguageOf(report.slot) == nameOf(&ScriptEngineMembers::myPlugVbs);
+    bool compile = report.source.find(L"compilation error") != std::wstring::npos;
+    if (vbscript && compile && report.description.empty()) {
+        if (std::optional<std::wstring> block = unclosedBlock(text, report.line))
+            note.hint = *block +
+                        L" (the tool's reading of the file: the engine gives no "
+                        L"description)";
+    }
+    std::optional<std::wstring> line = lineAt(text, report.line);
+    if (vbscript && !compile && (report.number & 0xFFFF) == 445 && line && runningUnderWine() &&
+        callsMissingUnderWine(*line)) {
+        std::wstring missing =
+            L"Wine's VBScript has no Eval, Execute or ExecuteGlobal: under Wine "
+            L"they fail with this error, and on Windows they work; try the "
+            L"script on Windows, or do without them";
+        note.note = note.note.empty() ? missing : note.note + L"; " + missing;
+    }
+}
+
 BoxNote BoxNotes::noteFor(const BoxRecord& box) {
     BoxNote note;
     if (std::optional<ErrorReport> report = parseErrorReport(box)) {
@@ -162,6 +210,7 @@ BoxNote BoxNotes::noteFor(const BoxRecord& box) {
             found = from.size() > 1 ? matchingText(*report, from) : from;
         }
         name(note, found);
+        if (found.size() == 1) readFile(note, *report, found[0]);
         return note;
     }
     if (loading_ && isStartUpFailure(box)) {

@@ -32,6 +32,8 @@ struct BoxNote {
     std::vector<std::wstring> candidates;  // the files it could be, when several
     std::int32_t line = 0, column = 0;
     DecodedNumber number;
+    std::wstring sourceLine;  // the text of the line the report names, where its Text is empty
+    std::wstring hint;        // what the tool reads from the file where the engine says nothing
     std::wstring note;
     bool scriptError = false;  // a script error report (not a box a script asked for)
     bool empty() const {
@@ -60,6 +62,7 @@ class BoxNotes {
     std::vector<size_t> matchingLoad(const ErrorReport& report) const;
     std::vector<size_t> matchingText(const ErrorReport& report, std::vector<size_t> from) const;
     void name(BoxNote& note, const std::vector<size_t>& found);
+    void readFile(BoxNote& note, const ErrorReport& report, size_t file) const;
 
     std::vector<ScriptFile> files_;
     std::vector<CheckResult> checks_;

@@ -11,11 +11,12 @@
 namespace tessarin::hostdriver {
 
 // "Microsoft VBScript compilation error: Expected ')' (0x800A03EE)", with the decoded number
-// standing in for an empty description, and a note on the file's encoding.
+// standing in for an empty description, or the tool's reading of the file where it names the
+// block that is not closed; and a note on the file's encoding.
 std::wstring messageOf(const ScriptProblem& problem, const std::wstring& language,
                        const std::string& bytes);
 
-// Returns the exit status: 1 when a file fails to compile, else 0.
+// Returns the exit status: 1 when a file fails to compile or cannot be loaded, else 0.
 int runCheck(const std::wstring& pluginDir, Reporter& report);
 
 }  // namespace tessarin::hostdriver

@@ -1,6 +1,8 @@
 #include "hosttool/expectations.h"
 
+#include <cstring>
 #include <cwctype>
+#include <regex>
 
 #include "hostdriver/variant.h"
 
@@ -43,6 +45,31 @@ Verdict checkAnswer(const std::wstring& answer, const CallRecord& record) {
     return verdict;
 }
 
+namespace {
+
+// Whether the text holds a match of the pattern (ECMAScript syntax); a pattern that does not
+// compile fails with the reason.
+bool matches(const std::wstring& pattern, const std::wstring& text, std::wstring& error) {
+    try {
+        return std::regex_search(text, std::wregex(pattern, std::regex::ECMAScript));
+    } catch (const std::regex_error& failure) {
+        error = L"not a pattern the tool can read (" +
+                std::wstring(failure.what(), failure.what() + std::strlen(failure.what())) + L")";
+        return false;
+    }
+}
+
+}  // namespace
+
+Verdict checkPattern(const std::wstring& pattern, const CallRecord& record) {
+    Verdict verdict{false, L"claimed with text matching " + quoted(pattern), L""};
+    if (!record.made) return verdict.actual = L"no call before it", verdict;
+    std::wstring error;
+    verdict.passed = record.claimed && matches(pattern, record.text, error);
+    if (!verdict.passed) verdict.actual = error.empty() ? answerOf(record) : error;
+    return verdict;
+}
+
 Verdict checkExpectation(const std::wstring& expectation, CallRecord& record) {
     Verdict verdict{false, expectation, L""};
     if (!record.made) return verdict.actual = L"no call before it", verdict;
@@ -57,6 +84,10 @@ Verdict checkExpectation(const std::wstring& expectation, CallRecord& record) {
     } else if (word == L"text") {
         verdict.passed = record.text == rest;
         verdict.actual = L"text " + quoted(record.text);
+    } else if (word == L"match") {
+        std::wstring error;
+        verdict.passed = matches(rest, record.text, error);
+        verdict.actual = error.empty() ? L"text " + quoted(record.text) : error;
     } else if (word == L"box") {
         for (auto& box : record.boxes) {
             if (box.expected) continue;
@@ -84,8 +115,8 @@ Verdict checkExpectation(const std::wstring& expectation, CallRecord& record) {
                          listOf(record.names, [](const NameRecord& name) { return name.name; });
     } else {
         verdict.actual =
-            L"not an expectation the tool knows (claimed, unclaimed, text, box, no box, toast, "
-            L"name)";
+            L"not an expectation the tool knows (claimed, unclaimed, text, match, box, no box, "
+            L"toast, name)";
     }
     if (verdict.passed) verdict.actual.clear();
     return verdict;

@@ -1,8 +1,10 @@
 // A session's expectations about the call before them, for running a script's tests: what the
 // call answered, whether it was claimed, and what it showed or asked of the host.
 //   /hello Ada => Hello, Ada!     claimed, with exactly this answer
+//   tag (time) =~ ^\d\d:\d\d$      claimed, with an answer holding a match of the pattern
 //   expect claimed | expect unclaimed
 //   expect text TEXT              the answer is exactly TEXT (claimed or not)
+//   expect match REGEX            the answer holds a match of REGEX (ECMAScript), claimed or not
 //   expect box PART               a message box whose title or text holds PART
 //   expect no box
 //   expect toast MESSAGE          a toast with exactly this message
@@ -44,5 +46,7 @@ struct Verdict {
 Verdict checkExpectation(const std::wstring& expectation, CallRecord& record);
 // A call line's " => TEXT".
 Verdict checkAnswer(const std::wstring& answer, const CallRecord& record);
+// A call line's " =~ REGEX".
+Verdict checkPattern(const std::wstring& pattern, const CallRecord& record);
 
 }  // namespace tessarin::hostdriver

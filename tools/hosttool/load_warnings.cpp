@@ -4,15 +4,13 @@
 #include <map>
 
 #include "hostdriver/file_encoding.h"
+#include "hosttool/procedure_warnings.h"
 #include "hosttool/script_check.h"
 #include "hostdriver/script_text.h"
 
 namespace tessarin::hostdriver {
 
 namespace {
-
-constexpr const wchar_t* kProcedures[] = {L"GetPublishInfo", L"ParseCommand", L"ParseTag",
-                                          L"ReceiveNotify"};
 
 std::wstring lower(std::wstring text) {
     for (auto& c : text) c = static_cast<wchar_t>(std::towlower(c));
@@ -78,23 +76,6 @@ void ignoredFiles(const std::vector<ScriptFile>& files, std::vector<std::wstring
     }
 }
 
-void letterCase(const ScriptFile& file, const std::wstring& text, std::vector<std::wstring>& out) {
-    std::vector<std::wstring> declared = declaredProcedures(text, true);
-    for (const wchar_t* procedure : kProcedures) {
-        for (const std::wstring& name : declared) {
-            if (name == procedure) return;
-        }
-    }
-    for (const wchar_t* procedure : kProcedures) {
-        for (const std::wstring& name : declared) {
-            if (lower(name) != lower(procedure)) continue;
-            out.push_back(file.path + L" defines " + name + L", but the plug-in calls " +
-                          procedure + L", and " + engineLanguageOf(file.slot) +
-                          L" names are case-sensitive: it is never called");
-        }
-    }
-}
-
 // Lines outside GetPublishInfo that call AddCommand or AddTag, in a script that does not set
 // publishing itself.
 void registrationsOutside(const ScriptFile& file, const std::wstring& text, bool jscript,
@@ -134,19 +115,25 @@ void registrationsOutside(const ScriptFile& file, const std::wstring& text, bool
 
 }  // namespace
 
-std::vector<std::wstring> fileWarnings(const std::vector<ScriptFile>& files) {
+bool loadsAsText(const ScriptFile& file) {
+    FileEncoding encoding = encodingOf(file.bytes);
+    return encoding != FileEncoding::Utf16 && encoding != FileEncoding::Utf16Bom;
+}
+
+std::vector<std::wstring> fileWarnings(const std::vector<ScriptFile>& files, bool check) {
     std::vector<std::wstring> out;
     backupsAndCopies(files, out);
     ignoredFiles(files, out);
     for (const ScriptFile& file : files) {
         if (!file.loaded) continue;
         std::wstring encoding = encodingNote(encodingOf(file.bytes));
-        if (!encoding.empty()) out.push_back(file.path + L": " + encoding);
+        if (!encoding.empty() && !(check && !loadsAsText(file)))
+            out.push_back(file.path + L": " + encoding);
         std::wstring text = ansiText(file.bytes);
         bool caseSensitive = engineLanguageOf(file.slot) != nameOf(&ScriptEngineMembers::myPlugVbs);
-        if (caseSensitive) letterCase(file, text, out);
         registrationsOutside(file, text, caseSensitive, out);
     }
+    for (std::wstring& warning : procedureWarnings(files)) out.push_back(std::move(warning));
     return out;
 }
 

@@ -5,6 +5,7 @@
 #include "hosttool/console.h"
 #include "hosttool/script_files.h"
 #include "hosttool/json_line.h"
+#include "hosttool/source_place.h"
 
 namespace tessarin::hostdriver {
 
@@ -139,16 +140,32 @@ void Reporter::initialize(const CallResult& call) {
     printLine(L"Initialize -> " + outcome(call));
 }
 
+namespace {
+
+// The host asks for the entries 1 .. count - 1: their number, and the count itself only where
+// it leaves none to ask for.
+std::wstring entriesText(const wchar_t* kind, long count) {
+    std::wstring out = std::wstring(kind) + L" " + std::to_wstring(count > 1 ? count - 1 : 0);
+    if (count < 1) out += L" (count " + std::to_wstring(count) + L")";
+    return out;
+}
+
+}  // namespace
+
 void Reporter::published(const CallResult& call, const std::wstring& name, long commands,
                          long tags) {
     if (json_) {
         JsonLine line(L"publish");
         addOutcome(line, call);
-        emit(line.add(L"name", name).add(L"commandCount", commands).add(L"tagCount", tags));
+        emit(line.add(L"name", name)
+                 .add(L"commands", commands > 1 ? commands - 1 : 0)
+                 .add(L"tags", tags > 1 ? tags - 1 : 0)
+                 .add(L"commandCount", commands)
+                 .add(L"tagCount", tags));
         return;
     }
-    printLine(L"GetPublishInfo -> " + outcome(call) + L": name " + quoted(name) + L", commands " +
-              std::to_wstring(commands) + L", tags " + std::to_wstring(tags));
+    printLine(L"GetPublishInfo -> " + outcome(call) + L": name " + quoted(name) + L", " +
+              entriesText(L"commands", commands) + L", " + entriesText(L"tags", tags));
 }
 
 void Reporter::commandEntry(long index, const CallResult& call, const std::wstring& name,
@@ -253,7 +270,9 @@ void Reporter::box(const BoxRecord& box, const BoxNote& note) {
         if (!note.file.empty()) line.add(L"file", note.file);
         if (!note.candidates.empty()) line.add(L"files", note.candidates);
         if (note.scriptError) line.add(L"line", static_cast<long>(note.line));
-        if (note.scriptError) line.add(L"column", static_cast<long>(note.column));
+        if (note.scriptError) line.add(L"column", editorColumn(note.line, note.column));
+        if (!note.sourceLine.empty()) line.add(L"sourceLine", note.sourceLine);
+        if (!note.hint.empty()) line.add(L"hint", note.hint);
         if (!note.number.hex.empty()) line.add(L"numberHex", note.number.hex);
         if (!note.number.text.empty()) line.add(L"numberText", note.number.text);
         if (!note.note.empty()) line.add(L"note", note.note);
@@ -269,14 +288,19 @@ void Reporter::box(const BoxRecord& box, const BoxNote& note) {
         if (end == std::wstring::npos) break;
         start = end + 2;
     }
-    std::wstring place =
-        L"(" + std::to_wstring(note.line) + L", " + std::to_wstring(note.column) + L")";
-    if (!note.file.empty()) printLine(L"  in " + note.file + (note.scriptError ? place : L""));
+    if (!note.file.empty()) {
+        printLine(L"  in " +
+                  (note.scriptError ? placeText(note.file, note.line, note.column) : note.file));
+    }
+    if (!note.sourceLine.empty())
+        printLine(L"    " + std::to_wstring(note.line) + L" | " + visible(note.sourceLine));
     if (!note.candidates.empty()) {
         std::wstring list;
         for (const auto& file : note.candidates) list += L"\n    " + file;
-        printLine(L"  in one of these files, at " + place + L":" + list);
+        printLine(L"  in one of these files, at " + placeText(L"", note.line, note.column) + L":" +
+                  list);
     }
+    if (!note.hint.empty()) printLine(L"  hint: " + visible(note.hint));
     if (!note.number.text.empty())
         printLine(L"  number " + note.number.hex + L": " + note.number.text);
     if (!note.note.empty()) printLine(L"  note: " + note.note);
@@ -371,17 +395,20 @@ void Reporter::summary(long passed, long failed) {
 }
 
 void Reporter::problem(const std::wstring& file, long line, long column,
-                       const std::wstring& message) {
+                       const std::wstring& message, const std::wstring& sourceLine) {
     if (json_) {
-        emit(JsonLine(L"problem")
-                 .add(L"file", file)
-                 .add(L"line", line)
-                 .add(L"column", column)
-                 .add(L"message", message));
+        JsonLine event(L"problem");
+        event.add(L"file", file)
+            .add(L"line", line)
+            .add(L"column", editorColumn(line, column))
+            .add(L"message", message);
+        if (!sourceLine.empty()) event.add(L"sourceLine", sourceLine);
+        emit(event);
         return;
     }
-    printLine(file + L"(" + std::to_wstring(line) + L", " + std::to_wstring(column) + L"): " +
-              visible(message));
+    printLine(placeText(file, line, column) + L": " + visible(message));
+    if (!sourceLine.empty())
+        printLine(L"    " + std::to_wstring(line) + L" | " + visible(sourceLine));
 }
 
 void Reporter::checked(long files, long failed) {

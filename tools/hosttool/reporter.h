@@ -32,6 +32,7 @@ class Reporter {
     // Which languages run and which are left out, and why (the setting, or the option).
     void languages(bool control, bool installedOnly, const std::wstring& why);
     void initialize(const CallResult& call);
+    // GetPublishInfo with the counts it returned (one more than the entries the host asks for).
     void published(const CallResult& call, const std::wstring& name, long commands, long tags);
     void commandEntry(long index, const CallResult& call, const std::wstring& name,
                       const std::wstring& value, const std::wstring& help);
@@ -58,8 +59,10 @@ class Reporter {
     // One expectation checked (or a failure --strict counts), and a run's closing tally.
     void expectation(const Verdict& verdict);
     void summary(long passed, long failed);
-    // --check: one file's compile problem, like a compiler's line, and the closing count.
-    void problem(const std::wstring& file, long line, long column, const std::wstring& message);
+    // --check: one file's compile problem, like a compiler's line (with the control's Line and
+    // Column), the text of the line it names under it, and the closing count.
+    void problem(const std::wstring& file, long line, long column, const std::wstring& message,
+                 const std::wstring& sourceLine);
     void checked(long files, long failed);
     // A load-time warning (never a change of what the plug-in does).
     void warning(const std::wstring& message);

@@ -6,7 +6,8 @@
 
 namespace tessarin::hostdriver {
 
-ScriptWatcher::ScriptWatcher(std::wstring pluginDir) : dir_(std::move(pluginDir)) {
+ScriptWatcher::ScriptWatcher(std::wstring pluginDir, std::vector<std::wstring> otherFiles)
+    : dir_(std::move(pluginDir)), others_(std::move(otherFiles)) {
     last_ = look();
 }
 
@@ -14,6 +15,13 @@ std::map<std::wstring, ScriptWatcher::Stamp> ScriptWatcher::look() const {
     std::map<std::wstring, Stamp> files;
     for (const ScriptFile& file : listScriptFiles(dir_))
         files[file.path] = {file.size, file.written};
+    for (const std::wstring& path : others_) {
+        WIN32_FILE_ATTRIBUTE_DATA data;
+        if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) continue;
+        files[path] = {(ULONGLONG{data.nFileSizeHigh} << 32) | data.nFileSizeLow,
+                       (ULONGLONG{data.ftLastWriteTime.dwHighDateTime} << 32) |
+                           data.ftLastWriteTime.dwLowDateTime};
+    }
     return files;
 }
 

@@ -1,5 +1,6 @@
 // Notices changes of the script files in a plug-in directory's four language folders (the
-// plug-in's own listing patterns): a file added, removed, or written (size or last-write time).
+// plug-in's own listing patterns) and of further files named to it (a session file): a file
+// added, removed, or written (size or last-write time).
 #pragma once
 
 #include <windows.h>
@@ -12,7 +13,7 @@ namespace tessarin::hostdriver {
 
 class ScriptWatcher {
   public:
-    explicit ScriptWatcher(std::wstring pluginDir);
+    explicit ScriptWatcher(std::wstring pluginDir, std::vector<std::wstring> otherFiles = {});
 
     // Compares the folders with the last look and takes a new one; returns the full paths of
     // the files that differ (empty when nothing changed).
@@ -27,6 +28,7 @@ class ScriptWatcher {
     std::map<std::wstring, Stamp> look() const;
 
     std::wstring dir_;
+    std::vector<std::wstring> others_;
     std::map<std::wstring, Stamp> last_;
 };
 

@@ -94,12 +94,31 @@ std::optional<std::wstring> takeAnswer(std::wstring& text) {
     return std::nullopt;
 }
 
+// Splits " =~ REGEX" off a call line.
+std::optional<std::wstring> takePattern(std::wstring& text) {
+    size_t tilde = text.find(L" =~ ");
+    if (tilde == std::wstring::npos) return std::nullopt;
+    std::wstring pattern = text.substr(tilde + 4);
+    text.erase(tilde);
+    return pattern;
+}
+
 SessionLine callLine(std::wstring text) {
-    std::optional<std::wstring> answer = takeAnswer(text);
+    // Whichever of " => " and " =~ " comes first ends the call.
+    size_t arrow = text.find(L" => ");
+    size_t tilde = text.find(L" =~ ");
+    std::optional<std::wstring> answer, pattern;
+    if (tilde != std::wstring::npos && (arrow == std::wstring::npos || tilde < arrow)) {
+        pattern = takePattern(text);
+    } else {
+        answer = takeAnswer(text);
+    }
     SessionLine line = parseCall(text);
     if (line.kind == SessionLine::Kind::Command || line.kind == SessionLine::Kind::Tag ||
-        line.kind == SessionLine::Kind::Notify)
+        line.kind == SessionLine::Kind::Notify) {
         line.answer = answer;
+        line.pattern = pattern;
+    }
     return line;
 }
 

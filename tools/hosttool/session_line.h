@@ -26,6 +26,8 @@ struct SessionLine {
     std::wstring third;   // notification contact name
     // A call line's " => TEXT": the call must be claimed and answer exactly TEXT.
     std::optional<std::wstring> answer = std::nullopt;
+    // A call line's " =~ REGEX": the call must be claimed and its answer match REGEX.
+    std::optional<std::wstring> pattern = std::nullopt;
 };
 
 // "/name rest" is a command: the name runs to the first blank, the argument is everything after
@@ -34,7 +36,7 @@ struct SessionLine {
 // "help" are verbs; verbs ignore surrounding blanks and letter case. A blank line or one starting
 // with # is Nothing. A trailing CR is dropped. "expect ..." states an expectation about the call
 // before it. A command, tag or notification line may end in " => TEXT" (or " =>" for an empty
-// answer), split at the first " => ".
+// answer), split at the first " => ", or in " =~ REGEX", split at the first " =~ ".
 SessionLine parseSessionLine(const std::wstring& line);
 
 }  // namespace tessarin::hostdriver

@@ -42,12 +42,21 @@ int runSession(ToolSession& tool, const HostOptions& options, Reporter& report,
         tool.stop();
         return 1;
     }
+    // The session file is watched with the scripts: a change of it runs the session again.
+    std::wstring sessionFile = options.scriptFile.empty() ? L"" : winePathOf(options.scriptFile);
     std::optional<ScriptWatcher> watcher;
-    if (options.watch) watcher.emplace(pluginDir);
+    if (options.watch) {
+        std::vector<std::wstring> others;
+        if (!sessionFile.empty()) others.push_back(sessionFile);
+        watcher.emplace(pluginDir, others);
+    }
+    bool sessionChanged = false;
     auto look = [&] {
         if (!watcher) return;
         std::vector<std::wstring> changed = watcher->changes();
-        if (!changed.empty()) tool.reload(L"change", changed);
+        if (changed.empty()) return;
+        for (const std::wstring& file : changed) sessionChanged |= file == sessionFile;
+        tool.reload(L"change", changed);
     };
     bool rerun = options.watch && !options.readsStdin();
     std::vector<std::wstring> current = lines;
@@ -72,10 +81,14 @@ int runSession(ToolSession& tool, const HostOptions& options, Reporter& report,
         }
         failed = closeRun(tool, options, report);
         if (!rerun || quit) break;
-        report.waiting();
-        std::vector<std::wstring> changed;
-        while ((changed = watcher->changes()).empty()) Sleep(kLookEveryMs);
-        tool.reload(L"change", changed);
+        // A change of the session file during the run: run it again at once.
+        if (!sessionChanged) {
+            report.waiting();
+            std::vector<std::wstring> changed;
+            while ((changed = watcher->changes()).empty()) Sleep(kLookEveryMs);
+            tool.reload(L"change", changed);
+        }
+        sessionChanged = false;
         current = scriptedLines(options, current);
     }
     tool.stop();

@@ -3,6 +3,7 @@
 #include "hostdriver/host_environment.h"
 #include "hosttool/load_warnings.h"
 #include "hosttool/script_files.h"
+#include "hosttool/source_place.h"
 
 namespace tessarin::hostdriver {
 
@@ -73,10 +74,17 @@ void ToolSession::closeRecord() {
     if (strict_) {
         for (const auto& box : record_.boxes) {
             if (!box.note.scriptError || box.expected) continue;
+            // The description, or where the engine gives none what the tool can say instead.
             std::optional<ErrorReport> report = parseErrorReport(box.box);
-            std::wstring where = box.note.file.empty() ? L"" : L" from " + box.note.file;
+            std::wstring what = report && !report->description.empty() ? report->description
+                                : !box.note.hint.empty()               ? box.note.hint
+                                                                       : box.note.number.text;
+            std::wstring where =
+                box.note.file.empty()
+                    ? L""
+                    : L" from " + placeText(box.note.file, box.note.line, box.note.column);
             count(Verdict{false, L"no script error report (" + record_.line + L")",
-                          L"a report" + where + L": " + (report ? report->description : L"")});
+                          L"a report" + where + L": " + what});
         }
     }
     record_.boxes.clear();
@@ -223,6 +231,7 @@ bool ToolSession::call(const SessionLine& line) {
     record_.claimed = result.ok() && result.result.isTrue();
     record_.text = text;
     if (line.answer) count(checkAnswer(*line.answer, record_));
+    if (line.pattern) count(checkPattern(*line.pattern, record_));
     return true;
 }
 

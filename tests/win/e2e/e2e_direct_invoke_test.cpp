@@ -90,18 +90,7 @@ class DirectInvokeTest : public PluginTest {
         ASSERT_TRUE(initialize().result.isTrue());
 
         // The type library's own dispatch of the interface, called on the interface itself.
-        ComPtr<ITypeInfo> dispatchInfo;
-        ASSERT_EQ(plugin_.object()->GetTypeInfo(0, LOCALE_USER_DEFAULT, &dispatchInfo), S_OK);
-        HREFTYPE vtable = 0;
-        ASSERT_EQ(dispatchInfo->GetRefTypeOfImplType(-1, &vtable), S_OK);
-        ASSERT_EQ(dispatchInfo->GetRefTypeInfo(vtable, &typeInfo_), S_OK);
-        TYPEATTR* attributes = nullptr;
-        ASSERT_EQ(typeInfo_->GetTypeAttr(&attributes), S_OK);
-        const IID iid = attributes->guid;
-        typeInfo_->ReleaseTypeAttr(attributes);
-        ASSERT_EQ(plugin_.object()->QueryInterface(
-                      iid, reinterpret_cast<void**>(interface_.ReleaseAndGetAddressOf())),
-                  S_OK);
+        typeLibraryDispatchOf(plugin_.object(), typeInfo_, interface_);
     }
     void TearDown() override {
         interface_.Reset();

@@ -65,6 +65,24 @@ inline std::wstring environmentValue(const wchar_t* name) {
     return length > 0 && length < 2048 ? std::wstring(buffer, length) : std::wstring();
 }
 
+// The type library's own dispatch of an object's dual interface, and that interface: what a
+// comparison of the object's Invoke with the type library's calls.
+inline void typeLibraryDispatchOf(IDispatch* object, Microsoft::WRL::ComPtr<ITypeInfo>& info,
+                                  Microsoft::WRL::ComPtr<IUnknown>& vtable) {
+    Microsoft::WRL::ComPtr<ITypeInfo> dispatchInfo;
+    ASSERT_EQ(object->GetTypeInfo(0, LOCALE_USER_DEFAULT, &dispatchInfo), S_OK);
+    HREFTYPE reference = 0;
+    ASSERT_EQ(dispatchInfo->GetRefTypeOfImplType(-1, &reference), S_OK);
+    ASSERT_EQ(dispatchInfo->GetRefTypeInfo(reference, &info), S_OK);
+    TYPEATTR* attributes = nullptr;
+    ASSERT_EQ(info->GetTypeAttr(&attributes), S_OK);
+    const IID iid = attributes->guid;
+    info->ReleaseTypeAttr(attributes);
+    ASSERT_EQ(
+        object->QueryInterface(iid, reinterpret_cast<void**>(vtable.ReleaseAndGetAddressOf())),
+        S_OK);
+}
+
 // The suite runs against Wine's Script Control as it is, and again against the Windows-like
 // control (windows_like_control.h). Where they differ, and nowhere else, the expectations
 // differ, as control_expectations.h gives them.

@@ -238,5 +238,80 @@ TEST_F(PluginTest, GettersTakeAScriptVariableAsTheIndex) {
     EXPECT_TRUE(boxes_.boxes().empty());
 }
 
+// A top-level window of another thread that answers nothing until it is released: its thread
+// waits and never pumps its messages. It is released when it goes, or at the latest after
+// kHangsFor, so that a send that waits for it cannot hang the test run for good.
+class UnansweringWindow {
+  public:
+    static constexpr DWORD kHangsFor = 90000;
+
+    UnansweringWindow() {
+        created_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+        release_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+        thread_ = CreateThread(nullptr, 0, run, this, 0, nullptr);
+        if (thread_) WaitForSingleObject(created_, INFINITE);
+    }
+    ~UnansweringWindow() {
+        SetEvent(release_);
+        if (thread_) WaitForSingleObject(thread_, INFINITE);
+        for (HANDLE handle : {thread_, created_, release_})
+            if (handle) CloseHandle(handle);
+    }
+    UnansweringWindow(const UnansweringWindow&) = delete;
+    UnansweringWindow& operator=(const UnansweringWindow&) = delete;
+
+    HWND handle() const { return window_; }
+
+  private:
+    static DWORD WINAPI run(void* self) {
+        auto* me = static_cast<UnansweringWindow*>(self);
+        me->window_ = CreateWindowExW(0, L"STATIC", L"not answering", WS_OVERLAPPEDWINDOW, 0, 0, 10,
+                                      10, nullptr, nullptr, nullptr, nullptr);
+        SetEvent(me->created_);
+        WaitForSingleObject(me->release_, kHangsFor);
+        // Whatever was sent meanwhile is answered now, so no sender is left waiting.
+        MSG message;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+        if (me->window_) DestroyWindow(me->window_);
+        return 0;
+    }
+
+    HANDLE created_ = nullptr;
+    HANDLE release_ = nullptr;
+    HANDLE thread_ = nullptr;
+    HWND window_ = nullptr;
+};
+
+// One program on the desktop that stops answering must not hang the messenger: both requests
+// return, with the results scripts always got, and the host's window still gets each one.
+TEST_F(PluginTest, ToastAndNameRequestsReturnWhileAWindowOfTheDesktopHangs) {
+    writeScript(L"vbscripts\\hung.vbs",
+                "Sub ParseCommand(sCommand, sCommandArg)\n"
+                "    CommandInfo.sResult = CStr(Helper.DisplayToast(\"while hung\", \"Title\", "
+                "\"\", False)) & \" \" & CStr(Helper.SetNewName(\"Ada\"))\n"
+                "    CommandInfo.complete = \"true\"\n"
+                "End Sub\n");
+    ASSERT_TRUE(initialize().result.isTrue());
+    UnansweringWindow hung;
+    ASSERT_NE(hung.handle(), nullptr) << "no window could be made on another thread";
+
+    // Far more than the sends need (about a second for each under Wine, where the window is
+    // young enough to be waited for until the time limit), far less than the window hangs.
+    constexpr DWORD kBound = 60000;
+    const DWORD start = GetTickCount();
+    const Answer answer = command(L"both");
+    const DWORD took = GetTickCount() - start;
+    EXPECT_LT(took, kBound) << "the requests waited " << took
+                            << " ms for a window that does not answer";
+    ASSERT_TRUE(answer.call.ok()) << answer.call.describe();
+    EXPECT_EQ(answer.text, L"True True");
+    ASSERT_EQ(window_.toasts().size(), 1u);
+    EXPECT_EQ(window_.toasts()[0].message, L"while hung");
+    EXPECT_EQ(window_.toasts()[0].title, L"Title");
+    ASSERT_EQ(window_.names().size(), 1u);
+    EXPECT_EQ(window_.names()[0].name, L"Ada");
+    EXPECT_TRUE(boxes_.boxes().empty());
+}
+
 }  // namespace
 }  // namespace tessarin::e2e

@@ -169,5 +169,26 @@ TEST_F(PluginDirTest, AValueLargerThanTheBufferFallsBackToTheOwnFolder) {
     EXPECT_FALSE(command(L"nf").claimed());
 }
 
+// A plug-in directory whose name the ANSI code page cannot spell: the folder and the scripts
+// in it load and answer, whatever the system's code page.
+TEST_F(PluginDirTest, AFolderNameOutsideTheCodePageLoads) {
+    const struct {
+        const char* name;
+        std::wstring folder;
+    } cases[] = {
+        {"Cyrillic", L"Program Files\\\u0412\u0430\u043D\u0442\u0440\u043E"},
+        {"CJK", L"\u63D2\u4EF6 \u30D5\u30A9\u30EB\u30C0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeScript(c.folder + L"\\vbscripts\\a.vbs", vbsClaim("vbs", "from VBScript"));
+        writeScript(c.folder + L"\\jscripts\\b.js", jsClaim("js", "from JScript"));
+        ASSERT_EQ(setPluginDir(dir_ + L"\\" + c.folder), ERROR_SUCCESS);
+        startCleanly();
+        EXPECT_EQ(command(L"vbs").text, L"from VBScript");
+        EXPECT_EQ(command(L"js").text, L"from JScript");
+    }
+}
+
 }  // namespace
 }  // namespace tessarin::e2e

@@ -70,9 +70,9 @@ TEST_F(ReentryTest, RestartFromABoxShownWhileLoading) {
 
     CallResult outer = initialize();
     ASSERT_TRUE(outer.ok()) << outer.describe();
-    // The restart ended the outer start-up's session: it loads nothing more and says false,
-    // with no box of its own.
-    EXPECT_TRUE(outer.result.isFalse()) << outer.result.describe();
+    // The restart ended the outer start-up's session: it loads nothing more, shows no box of
+    // its own, and says what the session now running gave, the nested start-up's true.
+    EXPECT_TRUE(outer.result.isTrue()) << outer.result.describe();
     expectNestedCallsRan();
     // The outer and the nested start-up each ran the top-level code once.
     ASSERT_EQ(boxes_.boxes().size(), 2u);
@@ -221,6 +221,133 @@ TEST_F(ReentryTest, AnotherCommandFromABoxInsideACommand) {
     EXPECT_EQ(inner.text, L"js answer");
     EXPECT_TRUE(outer.claimed()) << outer.call.describe();
     EXPECT_EQ(outer.text, L"after the box");
+}
+
+// A command, tag or notification that the host delivers while a script's box is open runs in
+// the same session and uses the one CommandInfo or RNotify of it: each call must give its own
+// scripts' answer all the same, the nested one and the one it interrupted.
+const char kNestedAnswers[] =
+    "Sub ParseCommand(sCommand, sCommandArg)\n"
+    "    Select Case sCommand\n"
+    "    Case \"warn\"\n"
+    "        Helper.DoMsg \"warning\"\n"
+    "    Case \"done\"\n"
+    "        CommandInfo.sResult = \"done's own answer\"\n"
+    "        CommandInfo.complete = \"true\"\n"
+    "        Helper.DoMsg \"done\"\n"
+    "    Case \"fail\"\n"
+    "        Helper.DoMsg \"about to fail\"\n"
+    "        Err.Raise 1000, \"src\", \"desc\"\n"
+    "    Case \"hello\"\n"
+    "        CommandInfo.sResult = \"Hello, \" & sCommandArg & \"!\"\n"
+    "        CommandInfo.complete = \"true\"\n"
+    "    End Select\n"
+    "End Sub\n"
+    "Sub ParseTag(sTag)\n"
+    "    CommandInfo.sResult = \"tag \" & sTag\n"
+    "    CommandInfo.complete = \"true\"\n"
+    "End Sub\n"
+    "Sub ReceiveNotify(sNotifyCode, sText, sContactName)\n"
+    "    If sNotifyCode = \"first\" Then Helper.DoMsg \"first\"\n"
+    "    If sNotifyCode = \"second\" Then\n"
+    "        RNotify.sTextToSend = \"reply to second\"\n"
+    "        RNotify.complete = \"true\"\n"
+    "    End If\n"
+    "End Sub\n";
+
+TEST_F(ReentryTest, ANestedCallDoesNotChangeTheAnswerOfTheCallItInterrupted) {
+    writeScript(L"vbscripts\\a.vbs", kNestedAnswers);
+    ASSERT_TRUE(initialize().result.isTrue());
+
+    enum class Kind { Command, Tag, Notify };
+    struct Call {
+        Kind kind;
+        const wchar_t* name;
+        const wchar_t* argument;
+        bool claimed;
+        const wchar_t* answer;
+    };
+    struct Case {
+        const char* name;
+        Call outer;
+        Call nested;
+    };
+    const Call hello{Kind::Command, L"hello", L"Ada", true, L"Hello, Ada!"};
+    const Call done{Kind::Command, L"done", L"", true, L"done's own answer"};
+    const Call warn{Kind::Command, L"warn", L"", false, L""};
+    const Case cases[] = {
+        {"a box, then nothing claimed", warn, hello},
+        {"claimed before the box, nobody claims inside",
+         done,
+         {Kind::Command, L"nobody", L"", false, L""}},
+        {"claimed before the box, another claim inside", done, hello},
+        {"a box, then a run-time error", {Kind::Command, L"fail", L"", false, L""}, hello},
+        {"a tag inside a command's box", warn, {Kind::Tag, L"(t)", L"", true, L"tag (t)"}},
+        {"a notification inside a notification's box",
+         {Kind::Notify, L"first", L"", false, L""},
+         {Kind::Notify, L"second", L"", true, L"reply to second"}},
+    };
+    const auto run = [this](const Call& call) {
+        switch (call.kind) {
+            case Kind::Tag:
+                return tag(call.name);
+            case Kind::Notify:
+                return notify(call.name, L"text", L"contact@example.com");
+            case Kind::Command:
+            default:
+                return command(call.name, call.argument);
+        }
+    };
+    const auto expectAnswer = [](const Answer& answer, const Call& call) {
+        ASSERT_TRUE(answer.call.ok()) << answer.call.describe();
+        EXPECT_EQ(answer.claimed(), call.claimed) << answer.call.result.describe();
+        EXPECT_EQ(answer.text, call.answer);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        boxes_.clear();
+        Answer nested{{}, L"not run"};
+        boxes_.whileNextBoxOpen([&] { nested = run(c.nested); });
+        const Answer outer = run(c.outer);
+        EXPECT_EQ(boxes_.pendingActions(), 0u) << "no box was shown";
+        {
+            SCOPED_TRACE("nested");
+            expectAnswer(nested, c.nested);
+        }
+        {
+            SCOPED_TRACE("outer");
+            expectAnswer(outer, c.outer);
+        }
+    }
+}
+
+// A nested shut-down and a new start-up in the box: the outer start-up returns what the new
+// one gave. A nested start-up followed by a shut-down leaves the plug-in shut down: false.
+TEST_F(ReentryTest, TheOuterStartUpReturnsWhatTheSessionNowRunningGave) {
+    writeScript(L"vbscripts\\a.vbs", std::string("Helper.DoMsg \"loading\"\n") + kVbsCommands);
+    boxes_.whileNextBoxOpen([this] {
+        nestedInit_ = initialize();
+        nestedUninit_ = plugin_.Uninitialize();
+    });
+    CallResult outer = initialize();
+    ASSERT_TRUE(outer.ok()) << outer.describe();
+    EXPECT_EQ(boxes_.pendingActions(), 0u);
+    EXPECT_TRUE(nestedInit_.result.isTrue()) << nestedInit_.describe();
+    EXPECT_TRUE(outer.result.isFalse()) << outer.result.describe();
+    EXPECT_FALSE(command(L"plain").claimed());
+
+    // A nested start-up that fails: the outer one says false too.
+    boxes_.clear();
+    boxes_.whileNextBoxOpen([this] {
+        writeScript(L"vbscripts\\a.vbs", "Err.Raise 1000, \"src\", \"desc\"\n");
+        nestedInit_ = initialize();
+    });
+    writeScript(L"vbscripts\\b.vbs", "Helper.DoMsg \"loading\"\n");
+    std::filesystem::remove(std::filesystem::path(dir_) / L"vbscripts\\a.vbs");
+    outer = initialize();
+    ASSERT_TRUE(outer.ok()) << outer.describe();
+    EXPECT_TRUE(nestedInit_.result.isFalse()) << nestedInit_.describe();
+    EXPECT_TRUE(outer.result.isFalse()) << outer.result.describe();
 }
 
 }  // namespace

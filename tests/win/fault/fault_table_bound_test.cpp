@@ -1,37 +1,52 @@
 // The shared limit of the command and tag tables in the 32-bit plug-in, reached by a script:
-// 100,000 tags and 108,096 commands fill the 128 MiB exactly, one more of either fails as out
-// of memory, and the host still reads every entry that fitted.
+// 100,000 tags and as many commands as the rest of the 128 MiB holds (each entry in range its
+// slot, each written one the block of its texts) fill it exactly, one more of either fails as
+// out of memory, and the host still reads every entry that fitted.
 #include <gtest/gtest.h>
 
+#include <string>
+
+#include "scriptobjects/text_table.h"
 #include "win/e2e/e2e_fixture.h"
 
 namespace tessarin::e2e {
 namespace {
 
 TEST_F(PluginTest, BothTablesFillTheSharedLimitExactly) {
+    // "(last)" and "v", then "/edge", "v" and "h": 7 units each. The test is built for the same
+    // 32-bit layout as the plug-in.
+    constexpr std::size_t kTagBytes =
+        100'000 * TextTable<2>::kSlotBytes + TextTable<2>::blockBytes(7);
+    constexpr auto kCommands = static_cast<long>(
+        (kMaxTablesBytes - kTagBytes - TextTable<3>::blockBytes(7)) / TextTable<3>::kSlotBytes);
+    const std::string commands = std::to_string(kCommands);
+    const std::wstring over = std::to_wstring(kCommands + 1);
     writeScript(L"vbscripts\\fill.vbs",
                 "Sub GetPublishInfo()\n"
                 "    Helper.tagCount = 100000\n"
                 "    Helper.AddTag \"(last)\", \"v\"\n"
-                "    Helper.comCount = 108096\n"
-                "    Helper.AddCommand \"/edge\", \"v\", \"h\"\n"
-                "    Helper.AddCommand \"/over\", \"v\", \"h\"\n"
-                "    Helper.AddTag \"(over)\", \"v\"\n"
-                "End Sub\n");
+                "    Helper.comCount = " +
+                    commands +
+                    "\n"
+                    "    Helper.AddCommand \"/edge\", \"v\", \"h\"\n"
+                    "    Helper.AddCommand \"/over\", \"v\", \"h\"\n"
+                    "    Helper.AddTag \"(over)\", \"v\"\n"
+                    "End Sub\n");
     ASSERT_TRUE(initialize().result.isTrue());
     Published published = publish();
     ASSERT_TRUE(published.call.result.isTrue()) << published.call.describe();
-    EXPECT_EQ(published.commands, 108097);
+    EXPECT_EQ(published.commands, kCommands + 1);
     EXPECT_EQ(published.tags, 100001);
 
     ASSERT_EQ(boxes_.boxes().size(), 2u);
-    EXPECT_EQ(boxes_.boxes()[0].text, L"addcommand: Out of memory\r\nComcount108097\r\nUBound2");
+    EXPECT_EQ(boxes_.boxes()[0].text,
+              L"addcommand: Out of memory\r\nComcount" + over + L"\r\nUBound2");
     EXPECT_NE(boxes_.boxes()[1].text.find(L"Out of memory"), std::wstring::npos)
         << toUtf8(boxes_.boxes()[1].text);
 
-    EXPECT_EQ(commandEntry(108096).name, L"/edge");
+    EXPECT_EQ(commandEntry(kCommands).name, L"/edge");
     EXPECT_EQ(tagEntry(100000).name, L"(last)");
-    EXPECT_FALSE(commandEntry(108097).call.ok());
+    EXPECT_FALSE(commandEntry(kCommands + 1).call.ok());
     EXPECT_FALSE(tagEntry(100001).call.ok());
 }
 

@@ -61,12 +61,6 @@ TEST_F(ToolTest, CheckPassesAClearDirectoryAndNamesAByteOrderMarkInTheMessage) {
     EXPECT_NE(problems[0]["message"].text.find(L"byte-order mark"), std::wstring::npos);
 }
 
-std::vector<std::wstring> warningsOf(const ToolProcess& tool) {
-    std::vector<std::wstring> out;
-    for (const auto& e : tool.all("warning")) out.push_back(e["message"].text);
-    return out;
-}
-
 bool anyHolds(const std::vector<std::wstring>& texts, const std::wstring& a,
               const std::wstring& b) {
     for (const auto& text : texts) {
@@ -93,7 +87,10 @@ TEST_F(ToolTest, LoadTimeWarningsNameBackupsIgnoredFilesLetterCaseAndStrayRegist
     EXPECT_TRUE(anyHolds(warnings, L"parseCommand", L"ParseCommand"));
     EXPECT_TRUE(anyHolds(warnings, L"cased.js(3)", L"outside GetPublishInfo"));
     EXPECT_TRUE(anyHolds(warnings, L"\"a\"", L"published twice"));
-    EXPECT_EQ(warnings.size(), 6u);
+    // Neither copy has a ParseCommand, nor has any file after them.
+    EXPECT_TRUE(anyHolds(warnings, L"dice.vbs(2) publishes the command \"a\"", L"ParseCommand"));
+    EXPECT_TRUE(anyHolds(warnings, L"dice.vbs.bak(2) publishes", L"no script can answer"));
+    EXPECT_EQ(warnings.size(), 8u);
     // All of them before the first command.
     EXPECT_LT(tool.find("warning"), tool.find("call"));
     EXPECT_GT(tool.find("warning"), tool.find("publish"));
@@ -102,7 +99,7 @@ TEST_F(ToolTest, LoadTimeWarningsNameBackupsIgnoredFilesLetterCaseAndStrayRegist
     ToolProcess check;
     ASSERT_TRUE(check.start({L"--plugin-dir", dir(), L"--stand-in-engines", L"--check"}, false));
     EXPECT_EQ(check.finish(), 0);
-    EXPECT_EQ(warningsOf(check).size(), 5u) << check.transcript();
+    EXPECT_EQ(warningsOf(check).size(), 7u) << check.transcript();
 }
 
 TEST_F(ToolTest, AnEmptyFileAndOneInUtf8AreNamedAsSuch) {
@@ -124,7 +121,7 @@ TEST_F(ToolTest, AnEmptyFileAndOneInUtf8AreNamedAsSuch) {
 }
 
 TEST_F(ToolTest, ACleanDirectoryGivesNoWarnings) {
-    writeScript(L"vbscripts\\dice.vbs", kFine);
+    writeScript(L"vbscripts\\dice.vbs", std::string(kFine) + "Sub ParseCommand(c, a)\nEnd Sub\n");
     writeScript(L"jscripts\\tags.js",
                 "function GetPublishInfo() {\n  Helper.AddTag(\"(x)\", \"y\");\n}\n"
                 "function ParseTag(t) {\n}\n");

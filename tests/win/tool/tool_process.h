@@ -228,6 +228,13 @@ class ToolProcess {
     std::string pending_;
 };
 
+// The messages of the tool's warning events, in order.
+inline std::vector<std::wstring> warningsOf(const ToolProcess& tool) {
+    std::vector<std::wstring> out;
+    for (const auto& e : tool.all("warning")) out.push_back(e["message"].text);
+    return out;
+}
+
 class ToolTest : public ::testing::Test {
   protected:
     void SetUp() override {

@@ -282,6 +282,31 @@ TEST_F(WinPlatformDispatch, ByValueArgumentsAreCopiesTheCallerKeeps) {
     EXPECT_EQ(args, (ScriptArguments{u"a", u""}));
 }
 
+// The array is kept from one run to the next: each run still finds exactly its own arguments,
+// whatever the count, the texts and the way they are passed in the run before.
+TEST_F(WinPlatformDispatch, EachRunFindsItsOwnArgumentsInTheKeptArray) {
+    const struct {
+        bool byValue;
+        ScriptArguments args;
+    } runs[] = {
+        {false, {u"a", u"b"}}, {true, {u"c"}},       {true, {u"c", u"d"}}, {true, {u"e", u"d"}},
+        {false, {u"x", u"y"}}, {true, {u"x", u"y"}}, {false, {}},          {true, {u"z"}},
+    };
+    for (const auto& r : runs) {
+        state->argumentsByValue = r.byValue;
+        control.elementTypes.clear();
+        control.elementTexts.clear();
+        ScriptArguments args = r.args;
+        run(args);
+        std::vector<std::wstring> texts;
+        for (const Text& t : r.args) texts.emplace_back(t.begin(), t.end());
+        EXPECT_EQ(control.elementTexts, texts);
+        EXPECT_EQ(control.elementTypes,
+                  std::vector<VARTYPE>(r.args.size(),
+                                       r.byValue ? VARTYPE{VT_BSTR} : VARTYPE{VT_BYREF | VT_BSTR}));
+    }
+}
+
 TEST_F(WinPlatformDispatch, TextsComeBackAlsoWhenTheRunFails) {
     control.runResult = DISP_E_EXCEPTION;
     control.description = L"boom";
