@@ -5,9 +5,9 @@
 //      10 and 100 VBScript modules and for 1, 10 and 100 JScript modules that define
 //      ParseCommand and do not claim. The PerlScript and Python engines hold no script, so
 //      their runs fail, as they do for most users.
-//   2. Initialize with 100 script files (50 VBScript, 50 JScript) against a bare listing,
-//      reading, decoding and AddCode of the same files into fresh controls, reading PluginDir
-//      before every listing and every path.
+//   2. Initialize with 100 and with 1000 script files (half VBScript, half JScript) against a
+//      bare listing, reading, decoding and AddCode of the same files into fresh controls,
+//      reading PluginDir before every listing and every path.
 //   3. Run through the Script Control's own interface against Run late-bound, and a script's
 //      Helper.AddCommand against the same call on a plain automation object.
 // Every comparison also times other bare sides, each labelled for what it does.
@@ -240,14 +240,15 @@ int wmain(int argc, wchar_t** argv) {
             c.shape = vbs ? TreeShape{n, 0, false, false} : TreeShape{0, n, false, false};
             cases.push_back(std::move(c));
         }
-    {
+    for (int files : {100, 1000}) {
         Case c;
-        c.label = L"Initialize, 100 files";
-        c.folder = root + L"\\init-100";
-        c.shape = TreeShape{50, 50, false, false};
+        c.label = L"Initialize, " + std::to_wstring(files) + L" files";
+        c.folder = root + L"\\init-" + std::to_wstring(files);
+        c.shape = TreeShape{files / 2, files / 2, false, false};
         c.dispatch = false;
         cases.push_back(std::move(c));
     }
+    const std::wstring hundredFilesFolder = cases[cases.size() - 2].folder;
 
     const tessarin::com::Bstr command(L"/bench");
     const tessarin::com::Bstr argument(L"some text");
@@ -256,7 +257,12 @@ int wmain(int argc, wchar_t** argv) {
                    options.baselineDll))
             return 1;
 
-    // One operation of each side; the Initialize case's folder is the last PluginDir set.
+    // The plug-in's Initialize loads from PluginDir: each start-up case sets its own folder
+    // there before its batches, outside the timing.
+    auto useFolder = [](const Case& c) {
+        if (!c.dispatch) hd::setPluginDir(c.folder);
+    };
+    // One operation of each side.
     auto pluginOp = [&](Case& c, PluginSide& side) {
         if (c.dispatch)
             side.parseCommand(command.get(), argument.get(), window.Get(), nullptr);
@@ -272,6 +278,7 @@ int wmain(int argc, wchar_t** argv) {
     };
 
     for (Case& c : cases) {
+        useFolder(c);
         for (Bare& bare : c.bares) {
             const long long before = lateBoundCalls();
             bareOp(c, bare);
@@ -283,6 +290,7 @@ int wmain(int argc, wchar_t** argv) {
 
     for (int round = 0; round < options.rounds; ++round)
         for (Case& c : cases) {
+            useFolder(c);
             // Side 0 is the plug-in, then the bare sides, then the baseline build; the side
             // that goes first moves on by one every round.
             const std::size_t sides = c.bares.size() + (c.baseline ? 2 : 1);
@@ -329,7 +337,7 @@ int wmain(int argc, wchar_t** argv) {
     if (options.profile) {
         const std::wstring empty = root + L"\\empty";
         writeTree(empty, TreeShape{0, 0, false, false});
-        printProfile(objects, messenger.Get(), window.Get(), empty, cases.back().folder,
+        printProfile(objects, messenger.Get(), window.Get(), empty, hundredFilesFolder,
                      options.batchMillis, options.rounds);
         removeTree(empty);
     }
