@@ -12,7 +12,7 @@
 namespace tessarin::bench {
 
 // Prints one line per step. The empty folder holds the script folders with no file in them,
-// the full one the 100 files of the Initialize comparison.
+// the full one the 100 files of the smaller Initialize comparison.
 void printProfile(const EngineObjects& objects, IDispatch* messenger, IDispatch* window,
                   const std::wstring& emptyFolder, const std::wstring& fullFolder,
                   double batchMillis, int rounds);
