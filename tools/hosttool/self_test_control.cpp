@@ -4,6 +4,7 @@
 #include <ocidl.h>
 
 #include "hostdriver/plugin_driver.h"
+#include "hosttool/script_files.h"
 #include "hosttool/self_test.h"
 #include "wincom/com_owners.h"
 #include "wincom/unknown_base.h"
@@ -136,11 +137,16 @@ void add(SelfTestReport& report, const std::wstring& name, const std::wstring& e
     report.assumptions.push_back({name, expected, seen, expected == seen});
 }
 
+// The Language text the plug-in gives the engine in the member.
+std::wstring languageText(ScriptEnginePtr ScriptEngineMembers::*member) {
+    return wide(languageIn(member).language);
+}
+
 }  // namespace
 
 void checkControlFacts(SelfTestReport& report) {
     const ControlExpectations& expected = *report.expectations;
-    Control vbscript(L"VBScript");
+    Control vbscript(languageText(&ScriptEngineMembers::myPlugVbs).c_str());
     if (!vbscript.ready()) {
         add(report, L"the Script Control with VBScript", L"available", L"not available");
     } else {
@@ -167,7 +173,7 @@ void checkControlFacts(SelfTestReport& report) {
         add(report, L"VBScript compilation error source", kVBScriptCompileSource,
             vbscript.error().source);
     }
-    Control jscript(L"JScript");
+    Control jscript(languageText(&ScriptEngineMembers::myPlugJs).c_str());
     if (!jscript.ready()) {
         add(report, L"the Script Control with JScript", L"available", L"not available");
         return;

@@ -222,11 +222,13 @@ class PluginChecks {
         Answer answer = command(wide(language.tag) + L"-raise", L"");
         const std::wstring first = firstLineOf(language.slot);
         auto fields = fieldsOf(boxText(first));
-        bool scripted = language.engine == L"VBScript" || language.engine == L"JScript";
+        bool scripted = language.engine == nameOf(&ScriptEngineMembers::myPlugVbs) ||
+                        language.engine == nameOf(&ScriptEngineMembers::myPlugJs);
         long number = _wtol(fields[L"Number"].c_str());
-        bool numberOk = language.engine != L"VBScript" || number == 1000 ||
-                        number == static_cast<long>(0x800A03E8);
-        bool sourceOk = language.engine != L"VBScript" || fields[L"Source"] == wide(kRaisedSource);
+        bool numberOk = language.engine != nameOf(&ScriptEngineMembers::myPlugVbs) ||
+                        number == 1000 || number == static_cast<long>(0x800A03E8);
+        bool sourceOk = language.engine != nameOf(&ScriptEngineMembers::myPlugVbs) ||
+                        fields[L"Source"] == wide(kRaisedSource);
         bool lineOk = !scripted || fields[L"Line"] == std::to_wstring(kRaiseLine);
         bool passed = answer.failure.empty() && !answer.claimed && boxes_.boxes().size() == 1 &&
                       boxesStartingWith(first) == 1 &&

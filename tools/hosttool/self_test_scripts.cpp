@@ -1,10 +1,12 @@
 #include "hosttool/self_test_scripts.h"
 
+#include "hosttool/script_files.h"
+
 namespace tessarin::hostdriver {
 
 std::string mainScript(const std::wstring& language, const std::string& tag) {
     const std::string description = kRaisedDescription;
-    if (language == L"VBScript")
+    if (language == nameOf(&ScriptEngineMembers::myPlugVbs))
         return "Sub ParseCommand(sCommand, sCommandArg)\n"
                "    If sCommand = \"" +
                tag +
@@ -29,7 +31,7 @@ std::string mainScript(const std::wstring& language, const std::string& tag) {
                "        CommandInfo.complete = \"true\"\n"
                "    End If\n"
                "End Sub\n";
-    if (language == L"JScript")
+    if (language == nameOf(&ScriptEngineMembers::myPlugJs))
         return "function ParseCommand(sCommand, sCommandArg) {\n"
                "    if (sCommand == \"" +
                tag +
@@ -54,7 +56,7 @@ std::string mainScript(const std::wstring& language, const std::string& tag) {
                "        CommandInfo.complete = \"true\";\n"
                "    }\n"
                "}\n";
-    if (language == L"Python")
+    if (language == nameOf(&ScriptEngineMembers::myPlugPy))
         return "def ParseCommand(sCommand, sCommandArg):\n"
                "    if sCommand == \"" +
                tag +
@@ -85,7 +87,7 @@ std::string mainScript(const std::wstring& language, const std::string& tag) {
 
 std::string orderScript(const std::wstring& language, const std::string& tag,
                         const std::string& answer) {
-    if (language == L"VBScript")
+    if (language == nameOf(&ScriptEngineMembers::myPlugVbs))
         return "Sub ParseCommand(sCommand, sCommandArg)\n"
                "    If sCommand = \"" +
                tag +
@@ -109,7 +111,9 @@ std::string orderScript(const std::wstring& language, const std::string& tag,
 }
 
 std::string brokenScript(const std::wstring& language) {
-    return language == L"VBScript" ? "Sub Broken(\n    x = = 1\nEnd Sub\n" : "function Broken( {\n";
+    return language == nameOf(&ScriptEngineMembers::myPlugVbs)
+               ? "Sub Broken(\n    x = = 1\nEnd Sub\n"
+               : "function Broken( {\n";
 }
 
 }  // namespace tessarin::hostdriver
