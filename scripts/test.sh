@@ -23,4 +23,13 @@ scripts/fuzz.sh 20
 echo "== Windows build and tests under Wine"
 cmake --preset windows >/dev/null
 cmake --build --preset windows -j "$jobs"
-ctest --preset windows
+# Wine now and then ends a process with a crash of its own after the program has finished
+# (seen once in about 400 runs, on two loaded cores, after the test had passed). A failing test
+# therefore runs once more: one that fails twice fails the run, and every test that needed the
+# second run is named at the end, with the output of its first run above.
+log=build/windows/ctest-windows.log
+ctest --preset windows --repeat until-pass:2 2>&1 | tee "$log"
+if again=$(grep -E '\*\*\*(Failed|Exception|Timeout)' "$log"); then
+    echo "test: these failed once and passed when run again:" >&2
+    echo "$again" | sed -E 's/^ *[0-9]*\/?[0-9]* *Test +#[0-9]+: ([^ ]+).*/  \1/' >&2
+fi
