@@ -54,9 +54,7 @@ class Environment {
         ready_ = redirected_ && setPluginDir(dir_) == ERROR_SUCCESS;
     }
     ~Environment() {
-        if (setting_)
-            RegDeleteKeyValueW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Tessarin",
-                               L"StartWithInstalledEngines");
+        if (setting_) setMachineStartSetting(false);
         if (redirected_) RegOverridePredefKey(HKEY_LOCAL_MACHINE, nullptr);
         std::error_code ignored;
         std::filesystem::remove_all(dir_, ignored);
@@ -68,12 +66,7 @@ class Environment {
     const std::wstring& dir() const { return dir_; }
 
     // Starts the plug-in with the engines that are installed (in the private key only).
-    void startWithInstalledEngines() {
-        DWORD one = 1;
-        setting_ =
-            RegSetKeyValueW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Tessarin", L"StartWithInstalledEngines",
-                            REG_DWORD, &one, sizeof one) == ERROR_SUCCESS;
-    }
+    void startWithInstalledEngines() { setting_ = setMachineStartSetting(true) == ERROR_SUCCESS; }
 
     void write(const std::wstring& relative, const std::string& text) const {
         std::filesystem::path path = std::filesystem::path(dir_) / relative;
