@@ -35,7 +35,4 @@ void checkRegistration(DoctorReport& report, const DoctorFacts& facts);
 // The script files: ignored, unreadable, and each one compiled on its own.
 void checkScripts(DoctorReport& report, DoctorFacts& facts);
 
-// The language folders that hold script files the plug-in would load (for the engine checks).
-std::vector<ScriptFile> filesOf(const std::wstring& pluginDir, ScriptSlot slot);
-
 }  // namespace tessarin::hostdriver

@@ -52,10 +52,6 @@ void checkTypeLibrary(DoctorReport& report, const std::wstring& dll, const wchar
 
 }  // namespace
 
-std::vector<ScriptFile> filesOf(const std::wstring& pluginDir, ScriptSlot slot) {
-    return listFolder(pluginDir, slot);
-}
-
 void checkPluginDir(DoctorReport& report, DoctorFacts& facts) {
     // The messenger is a 32-bit program: it reads the 32-bit view.
     auto own = readRegistryText(HKEY_LOCAL_MACHINE, kHostKeyPath, kPluginDirValue, KEY_WOW64_32KEY);
@@ -112,7 +108,7 @@ void checkPluginDir(DoctorReport& report, DoctorFacts& facts) {
                           L" scripts");
             continue;
         }
-        std::vector<ScriptFile> files = filesOf(directory, slot);
+        std::vector<ScriptFile> files = listFolder(directory, slot);
         std::wstring names;
         for (const ScriptFile& file : files) names += (names.empty() ? L"" : L", ") + file.name;
         report.ok(

@@ -120,7 +120,7 @@ void checkEngines(DoctorReport& report, DoctorFacts& facts) {
             : !server.exists ? L"its server file \"" + server.path + L"\" is missing"
                              : L"its server file \"" + server.path +
                                    L"\" is not 32-bit: the engine must be a 32-bit one";
-        size_t files = facts.pluginDir.empty() ? 0 : filesOf(facts.pluginDir, slot).size();
+        size_t files = facts.pluginDir.empty() ? 0 : listFolder(facts.pluginDir, slot).size();
         if (setting.startWithInstalledEngines) {
             if (files == 0) {
                 report.ok(L"engine", name, detail + L"; left out, and no script needs it");
