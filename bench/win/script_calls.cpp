@@ -14,6 +14,7 @@
 #include "win/measure.h"
 #include "win/plugin_side.h"
 #include "wincom/com_ids.h"
+#include "wincom/com_owners.h"
 #include "winplatform/script_control_ids.h"
 #include "winplatform/script_control_interfaces.h"
 #include "winplatform/variant_util.h"
@@ -112,15 +113,13 @@ ComPtr<win::control::IScriptControl> scriptControl(const wchar_t* name, IDispatc
                                        reinterpret_cast<void**>(&direct))))
         return nullptr;
     ComPtr<win::control::IScriptControl> out = com::adopt(direct);
-    BSTR language = SysAllocString(L"VBScript");
-    BSTR objectName = SysAllocString(name ? name : L"");
-    BSTR text = SysAllocString(code);
-    bool ok = SUCCEEDED(out->put_Language(language)) && SUCCEEDED(out->put_AllowUI(VARIANT_FALSE));
-    if (ok && object) ok = SUCCEEDED(out->AddObject(objectName, object, VARIANT_FALSE));
-    ok = ok && SUCCEEDED(out->AddCode(text));
-    SysFreeString(language);
-    SysFreeString(objectName);
-    SysFreeString(text);
+    const com::Bstr language(L"VBScript");
+    const com::Bstr objectName(name ? name : L"");
+    const com::Bstr text(code);
+    bool ok =
+        SUCCEEDED(out->put_Language(language.get())) && SUCCEEDED(out->put_AllowUI(VARIANT_FALSE));
+    if (ok && object) ok = SUCCEEDED(out->AddObject(objectName.get(), object, VARIANT_FALSE));
+    ok = ok && SUCCEEDED(out->AddCode(text.get()));
     return ok ? out : nullptr;
 }
 
@@ -147,12 +146,12 @@ bool printRunPaths(double batchMillis, int rounds) {
     ComPtr<win::control::IScriptControl> control =
         scriptControl(nullptr, nullptr, L"Sub ParseCommand(a, b)\nEnd Sub\n");
     if (!control) return false;
-    BSTR texts[2] = {SysAllocString(L"/bench"), SysAllocString(L"some text")};
+    com::Bstr texts[2] = {com::Bstr(L"/bench"), com::Bstr(L"some text")};
     SAFEARRAY* array = SafeArrayCreateVector(VT_VARIANT, 0, 2);
     VARIANT* elements = static_cast<VARIANT*>(array->pvData);
     for (int i = 0; i < 2; ++i) {
         V_VT(&elements[i]) = VT_BYREF | VT_BSTR;
-        V_BSTRREF(&elements[i]) = &texts[i];
+        V_BSTRREF(&elements[i]) = texts[i].addressof();
     }
     std::wprintf(
         L"\nRun of a procedure, the control's own interface against late-bound (median "
@@ -161,19 +160,19 @@ bool printRunPaths(double batchMillis, int rounds) {
     std::wprintf(L"%-46ls %10ls %10ls %8ls   %12ls\n", L"procedure", L"vtable", L"late-bound",
                  L"ratio", L"round ratios");
     for (const wchar_t* procedure : {L"ParseCommand", L"Missing"}) {
-        BSTR name = SysAllocString(procedure);
+        const com::Bstr name(procedure);
         const auto vtable = [&] {
             VARIANT result;
             VariantInit(&result);
             EXCEPINFO info{};
-            win::control::asDispatchResult(control->Run(name, &array, &result), info);
+            win::control::asDispatchResult(control->Run(name.get(), &array, &result), info);
             win::clearExcepInfo(info);
             VariantClear(&result);
         };
         const auto lateBound = [&] {
             VARIANT args[2];
             V_VT(&args[0]) = VT_BSTR;
-            V_BSTR(&args[0]) = name;
+            V_BSTR(&args[0]) = name.get();
             V_VT(&args[1]) = VT_BYREF | VT_ARRAY | VT_VARIANT;
             V_ARRAYREF(&args[1]) = &array;
             VARIANT result;
@@ -187,10 +186,8 @@ bool printRunPaths(double batchMillis, int rounds) {
         printPair(procedure == std::wstring(L"Missing") ? L"a procedure the module lacks"
                                                         : L"ParseCommand, claiming nothing",
                   interleaved(rounds, batchMillis, vtable, lateBound));
-        SysFreeString(name);
     }
     SafeArrayDestroy(array);
-    for (BSTR t : texts) SysFreeString(t);
     return true;
 }
 
@@ -248,19 +245,19 @@ Comparison timeRegistration(IDispatch* helper, double batchMillis, int rounds) {
     };
     const DISPID helperCount = idOf(helper, L"comCount");
     const DISPID helperPublishing = idOf(helper, L"publishing");
-    BSTR name = SysAllocString(L"Register");
+    const com::Bstr name(L"Register");
     SAFEARRAY* array = SafeArrayCreateVector(VT_VARIANT, 0, 0);
     const Comparison t = interleaved(
         rounds, batchMillis,
         [&] {
-            registerOnce(withHelper.Get(), helper, helperCount, helperPublishing, name, &array);
+            registerOnce(withHelper.Get(), helper, helperCount, helperPublishing, name.get(),
+                         &array);
         },
         [&] {
             plain.texts.clear();
-            registerOnce(withPlain.Get(), &plain, 3, 2, name, &array);
+            registerOnce(withPlain.Get(), &plain, 3, 2, name.get(), &array);
         });
     SafeArrayDestroy(array);
-    SysFreeString(name);
     return t;
 }
 
