@@ -281,12 +281,9 @@ void checkPlugin(SelfTestReport& report, const PluginWrapper& wrap) {
     }
     static const char* const kTags[] = {"vbs", "js", "perl", "py"};
     std::vector<Language> languages;
-    std::vector<std::wstring> missing = missingEngines();
     for (ScriptSlot index = 0; index < kLanguageCount; ++index) {
         const ScriptLanguage& row = languageOf(index);
-        bool present = true;
-        for (const auto& progId : missing) present = present && progId != progIdOf(index);
-        if (!present) continue;
+        if (!engineInstalled(row)) continue;
         std::wstring engine = engineLanguageOf(index);
         // Module languages load every file, so they take the order and compile checks too.
         const bool full = row.modules;
@@ -305,7 +302,7 @@ void checkPlugin(SelfTestReport& report, const PluginWrapper& wrap) {
                                       "order_2" + std::string(extension.begin(), extension.end())));
         environment.write(prefix + L"broken" + extension, brokenScript(engine));
     }
-    if (!missing.empty()) environment.startWithInstalledEngines();
+    if (languages.size() < kLanguageCount) environment.startWithInstalledEngines();
     PluginChecks checks(report, environment);
     if (checks.start(wrap, languages)) {
         for (const Language& language : languages) checks.checkLanguage(language);
