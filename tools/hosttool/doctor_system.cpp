@@ -7,7 +7,6 @@
 #include "hosttool/script_check.h"
 #include "platform/plugin_settings.h"
 #include "winplatform/script_control_ids.h"
-#include "winplatform/system_services.h"
 
 namespace tessarin::hostdriver {
 
@@ -87,8 +86,7 @@ void checkControl(DoctorReport& report, DoctorFacts& facts) {
 
 void checkEngines(DoctorReport& report, DoctorFacts& facts) {
     // Read as the plug-in reads it at start-up.
-    win::SystemRegistry registry;
-    const EngineStartSetting setting = readEngineStartSetting(registry);
+    const EngineStartSetting setting = readStartSetting();
     facts.startWithInstalledEngines = setting.startWithInstalledEngines;
     const Text line = describeEngineStartSetting(setting);
     report.ok(L"setting", L"missing engines", std::wstring(line.begin(), line.end()));
