@@ -6,6 +6,7 @@
 #include "hosttool/doctor_checks.h"
 #include "hosttool/load_warnings.h"
 #include "hosttool/script_check.h"
+#include "hosttool/source_place.h"
 
 namespace tessarin::hostdriver {
 
@@ -16,9 +17,9 @@ bool engineMissing(const DoctorFacts& facts, ScriptSlot slot) {
            facts.missingEngines.end();
 }
 
+// Counted as the tool counts every place it prints (source_place.h).
 std::wstring place(const ScriptFile& file, const ScriptProblem& problem) {
-    return file.path + L"(" + std::to_wstring(problem.line) + L", " +
-           std::to_wstring(problem.column) + L")";
+    return placeText(file.path, problem.line, problem.column);
 }
 
 }  // namespace

@@ -201,6 +201,9 @@ TEST_F(DoctorTest, ABrokenScriptIsNamedWithItsLine) {
     Json broken = check(L"broken.vbs");
     EXPECT_EQ(broken["status"].text, L"problem");
     EXPECT_NE(broken["detail"].text.find(L"\\vbscripts\\broken.vbs(3, "), std::wstring::npos);
+    // Counted as --check counts: the engine's column 4 on that line is column 5.
+    EXPECT_NE(broken["detail"].text.find(L"\\vbscripts\\broken.vbs(3, 5)"), std::wstring::npos)
+        << transcript();
     EXPECT_TRUE(
         verdictStartsWith(L"Tessarin will start and load 2 scripts in 2 languages, but "
                           L"broken.vbs: "))
