@@ -13,10 +13,10 @@
 
 namespace tessarin::com {
 
-// Both reply objects hold texts only: two text properties, ids 0x40030000 and 0x40030001. A
-// get, or a put of a string, goes straight to its method. A script that assigns a Boolean gets
-// the text a script author expects, "True" or "False", where the standard conversion would store
-// "-1" or "0"; so `CommandInfo.complete = True` claims a call. Everything else converts as usual.
+// Both reply objects hold texts only: the two text properties of Members. A get, or a put of a
+// string, goes straight to its method. A script that assigns a Boolean gets the text a script
+// author expects, "True" or "False", where the standard conversion would store "-1" or "0"; so
+// `CommandInfo.complete = True` claims a call. Everything else converts as usual.
 template <class Interface, const ids::Member (&Members)[2],
           HRESULT (STDMETHODCALLTYPE Interface::*GetFirst)(BSTR*),
           HRESULT (STDMETHODCALLTYPE Interface::*PutFirst)(BSTR),
@@ -70,8 +70,8 @@ class ReplyObject : public AutomationObject<Interface> {
     }
 
   private:
-    static constexpr DISPID kFirst = 0x40030000;
-    static constexpr DISPID kSecond = 0x40030001;
+    static constexpr DISPID kFirst = Members[0].id;
+    static constexpr DISPID kSecond = Members[1].id;
 };
 
 class ComCommandInfo final

@@ -27,9 +27,12 @@ struct Reply {
 // last run left it.
 class ReplyRestorer {
   public:
-    ReplyRestorer(const Reply& reply, int& passesRunning, bool nested)
+    // passesRunning counts the passes running on this kind of reply object: one running
+    // already means this pass interrupts it.
+    ReplyRestorer(const Reply& reply, int& passesRunning)
         : reply_(reply), passesRunning_(passesRunning) {
-        if (nested && reply.complete && reply.answer) saved_ = {*reply.complete, *reply.answer};
+        if (passesRunning_ > 0 && reply.complete && reply.answer)
+            saved_ = {*reply.complete, *reply.answer};
         ++passesRunning_;
     }
     ~ReplyRestorer() {
@@ -93,8 +96,7 @@ bool PlugCore::dispatch(const Text& procedure, ScriptArguments& arguments, Reply
 
     // The count of passes running on this kind of reply object says whether this one
     // interrupts another (see the re-entry rule in docs/architecture.md).
-    int& passesRunning = passesRunning_[kind == ReplyKind::CommandInfo ? 0 : 1];
-    const ReplyRestorer restorer(reply, passesRunning, passesRunning > 0);
+    const ReplyRestorer restorer(reply, passesRunning_[kind == ReplyKind::CommandInfo ? 0 : 1]);
 
     // A failing run is dropped: the pass only needs to know what the script left in the reply.
     // Once a script's box has let the host end the session the pass started in, no further

@@ -138,34 +138,26 @@ void PlugCore::setUp(const HostObjectPtr& oMessenger, Engines& engines, bool ins
                              u"the object given does not offer the messenger interface");
     MSN = std::move(messenger);
 
-    // Replacing the first member ends the session of the engines held so far.
-    bool replacing = false;
-    const auto replace = [&] {
-        if (!std::exchange(replacing, true)) endSession();
-    };
-    // An engine that cannot be created: a failure, or nothing when it is to be left out.
-    // When not one can be created (the Script Control itself is missing), no language is
-    // installed to start with, and the start-up fails as it does without the setting.
+    // An engine that cannot be created ends the start-up, or is left out. When not one can
+    // be created (the Script Control itself is missing), no language is installed to start
+    // with, and the start-up fails as it does without the setting.
     std::optional<Failure> firstRefusal;
-    const auto create = [&]() -> ScriptEnginePtr {
-        if (!installedOnly) return platform_.engines.create();
-        try {
-            return platform_.engines.create();
-        } catch (const Failure& failure) {
-            if (!firstRefusal) firstRefusal = failure;
-            return nullptr;
-        }
-    };
     for (const ScriptLanguage& language : kScriptLanguages) {
-        ScriptEnginePtr engine = create();
+        ScriptEnginePtr engine;
+        try {
+            engine = platform_.engines.create();
+            if (!engine) throw runtimeFailure(kErrCannotCreateObject);
+        } catch (const Failure& failure) {
+            if (!installedOnly) throw;
+            if (!firstRefusal) firstRefusal = failure;
+        }
+        // Replacing the first member ends the session of the engines held so far.
+        if (indexOf(language) == 0) endSession();
         if (!engine) {
-            if (!installedOnly) throw runtimeFailure(kErrCannotCreateObject);
-            replace();
             clearEngine(language);
             continue;
         }
         engines[indexOf(language)] = engine;
-        replace();
         storeEngine(language, std::move(engine));
     }
     if (firstRefusal && std::none_of(engines.begin(), engines.end(),

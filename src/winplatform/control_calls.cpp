@@ -23,14 +23,6 @@ HRESULT asDispatchResult(HRESULT hr, EXCEPINFO& info) noexcept {
 
 }  // namespace control
 
-Text takeText(BSTR value) {
-    struct Owner {
-        BSTR value;
-        ~Owner() { SysFreeString(value); }
-    } owner{value};
-    return textOf(value);
-}
-
 ErrorObject errorObjectOf(const EngineState& state) {
     ErrorObject error;
     if (state.direct) {
@@ -53,14 +45,14 @@ Text ErrorObject::readText(DISPID id) const {
         callPlain(dispatch.Get(), id, DISPATCH_PROPERTYGET, nullptr, 0, value.put());
         return textOf(value.ref());
     }
-    BSTR value = nullptr;
+    Bstr value;
     callPlainWith([&](EXCEPINFO& info) {
-        HRESULT hr = id == member::kDescription ? direct->get_Description(&value)
-                     : id == member::kSource    ? direct->get_Source(&value)
-                                                : direct->get_Text(&value);
+        HRESULT hr = id == member::kDescription ? direct->get_Description(value.put())
+                     : id == member::kSource    ? direct->get_Source(value.put())
+                                                : direct->get_Text(value.put());
         return control::asDispatchResult(hr, info);
     });
-    return takeText(value);
+    return textOf(value.get());
 }
 
 std::int32_t ErrorObject::readNumber(DISPID id) const {

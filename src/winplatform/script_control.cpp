@@ -142,10 +142,7 @@ class ControlEngine final : public ScriptEngine {
     // The same through the control's own interface.
     template <class Call>
     void direct(Call&& call) {
-        control::IScriptControl* target = state_->direct.Get();
-        callControlWith(state_, target, [&](EXCEPINFO& info) {
-            return control::asDispatchResult(call(target), info);
-        });
+        callDirect(state_, state_->direct.Get(), std::forward<Call>(call));
     }
 
     EngineStatePtr state_;

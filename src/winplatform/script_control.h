@@ -123,9 +123,6 @@ ErrorObject errorObjectOf(const EngineState& state);
 // read.
 ErrorDetails currentErrorOf(const EngineState& state) noexcept;
 
-// The text of a string the caller owns; the string is freed.
-Text takeText(BSTR value);
-
 // The object a procedure runs in: the control or one of its modules, and the same object
 // through its own interface where it has one (at most one of control and module is set).
 struct RunTarget {
@@ -179,6 +176,13 @@ void callControlWith(const EngineStatePtr& state, IUnknown* target, Call&& call)
         return;
     }
     throw failureAfterCall(*keepState, hr, info);
+}
+
+// callControlWith for a call through the target's own interface.
+template <class Interface, class Call>
+void callDirect(const EngineStatePtr& state, Interface* target, Call&& call) {
+    callControlWith(state, target,
+                    [&](EXCEPINFO& info) { return control::asDispatchResult(call(target), info); });
 }
 
 // Throws the failure of a failing dispatch result; clears the EXCEPINFO.

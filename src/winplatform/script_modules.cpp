@@ -15,13 +15,6 @@ ComPtr<Interface> ownInterfaceOf(IDispatch* object, const IID& iid) {
     return com::adopt(direct);
 }
 
-// Calls through an object's own interface, as callControl calls late-bound.
-template <class Interface, class Call>
-void callDirect(const EngineStatePtr& state, Interface* target, Call&& call) {
-    callControlWith(state, target,
-                    [&](EXCEPINFO& info) { return control::asDispatchResult(call(target), info); });
-}
-
 class ControlModule final : public ScriptModule {
   public:
     ControlModule(EngineStatePtr state, ComPtr<IDispatch> module)
@@ -33,10 +26,10 @@ class ControlModule final : public ScriptModule {
 
     Text name() override {
         if (direct_) {
-            BSTR name = nullptr;
+            Bstr name;
             callDirect(state_, direct_.Get(),
-                       [&](control::IScriptModule* m) { return m->get_Name(&name); });
-            return takeText(name);
+                       [&](control::IScriptModule* m) { return m->get_Name(name.put()); });
+            return textOf(name.get());
         }
         Variant result;
         callControl(state_, module_.Get(), member::kModuleName, DISPATCH_PROPERTYGET, nullptr, 0,
