@@ -24,6 +24,13 @@ struct FakeValue {
     std::vector<std::uint8_t> data;
 };
 
+// A REG_DWORD value, its four bytes low first.
+inline FakeValue dword(std::uint32_t number) {
+    return {kRegDword,
+            {static_cast<std::uint8_t>(number), static_cast<std::uint8_t>(number >> 8),
+             static_cast<std::uint8_t>(number >> 16), static_cast<std::uint8_t>(number >> 24)}};
+}
+
 class FakeRegistry : public RegistryApi {
   public:
     static constexpr std::int32_t kErrorFileNotFound = 2;

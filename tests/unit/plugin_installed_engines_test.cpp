@@ -9,9 +9,7 @@ namespace {
 
 constexpr char kName[] = "StartWithInstalledEngines";
 
-fakes::FakeValue dword(std::uint8_t number) {
-    return {kRegDword, {number, 0, 0, 0}};
-}
+using fakes::dword;
 
 class InstalledEnginesTest : public PluginTest {
   protected:

@@ -12,11 +12,7 @@ constexpr char kUserKey[] = "Software\\Tessarin";
 constexpr char kMachineKey[] = "SOFTWARE\\Tessarin";
 constexpr char kName[] = "StartWithInstalledEngines";
 
-fakes::FakeValue dword(std::uint32_t number) {
-    return {kRegDword,
-            {static_cast<std::uint8_t>(number), static_cast<std::uint8_t>(number >> 8),
-             static_cast<std::uint8_t>(number >> 16), static_cast<std::uint8_t>(number >> 24)}};
-}
+using fakes::dword;
 
 TEST(EngineStartSetting, OnlyADwordOneTurnsItOn) {
     struct Case {

@@ -63,10 +63,7 @@ TEST_F(ToolTest, CheckPassesAClearDirectoryAndNamesAByteOrderMarkInTheMessage) {
 
 bool anyHolds(const std::vector<std::wstring>& texts, const std::wstring& a,
               const std::wstring& b) {
-    for (const auto& text : texts) {
-        if (text.find(a) != std::wstring::npos && text.find(b) != std::wstring::npos) return true;
-    }
-    return false;
+    return !holding(texts, {a, b}).empty();
 }
 
 TEST_F(ToolTest, LoadTimeWarningsNameBackupsIgnoredFilesLetterCaseAndStrayRegistrations) {

@@ -10,18 +10,6 @@
 namespace tessarin::tooltest {
 namespace {
 
-// The warnings that hold every part.
-std::vector<std::wstring> holding(const std::vector<std::wstring>& texts,
-                                  std::initializer_list<std::wstring> parts) {
-    std::vector<std::wstring> out;
-    for (const auto& text : texts) {
-        bool all = true;
-        for (const auto& part : parts) all = all && text.find(part) != std::wstring::npos;
-        if (all) out.push_back(text);
-    }
-    return out;
-}
-
 bool holds(const std::wstring& text, const std::wstring& part) {
     return text.find(part) != std::wstring::npos;
 }

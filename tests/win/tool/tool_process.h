@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -232,6 +233,18 @@ class ToolProcess {
 inline std::vector<std::wstring> warningsOf(const ToolProcess& tool) {
     std::vector<std::wstring> out;
     for (const auto& e : tool.all("warning")) out.push_back(e["message"].text);
+    return out;
+}
+
+// The texts that hold every part.
+inline std::vector<std::wstring> holding(const std::vector<std::wstring>& texts,
+                                         std::initializer_list<std::wstring> parts) {
+    std::vector<std::wstring> out;
+    for (const auto& text : texts) {
+        bool all = true;
+        for (const auto& part : parts) all = all && text.find(part) != std::wstring::npos;
+        if (all) out.push_back(text);
+    }
     return out;
 }
 
