@@ -137,6 +137,11 @@ int wmain(int argc, wchar_t** argv) {
     // A page is known by its inner dialog (a new one per page), a message box by its window.
     HWND shown = nullptr;
     bool clicked = false;
+    // The default button is clicked only once a second look finds the page still there with
+    // the button enabled: the installing page enables its button just before the program
+    // moves on to the next page by itself, and a click in between would land on that page
+    // before it is seen.
+    bool readySeen = false;
     DWORD quietSince = GetTickCount();
     while (WaitForSingleObject(process.hProcess, kPollMs) == WAIT_TIMEOUT) {
         if (GetTickCount() - quietSince > kBoundMs) {
@@ -169,6 +174,7 @@ int wmain(int argc, wchar_t** argv) {
             for (const auto& line : lines) print(L"  " + line);
             shown = page;
             clicked = false;
+            readySeen = false;
             quietSince = GetTickCount();
         }
         if (clicked) continue;
@@ -189,10 +195,12 @@ int wmain(int argc, wchar_t** argv) {
             clicked = true;
         } else {
             HWND next = GetDlgItem(window, IDOK);
-            if (next && IsWindowEnabled(next)) {
+            const bool ready = next && IsWindowEnabled(next);
+            if (ready && readySeen) {
                 PostMessageW(next, BM_CLICK, 0, 0);
                 clicked = true;
             }
+            readySeen = ready;
         }
         if (clicked) quietSince = GetTickCount();
     }
