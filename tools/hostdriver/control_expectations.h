@@ -33,11 +33,10 @@ struct ControlExpectations {
     }
 };
 
-// The source texts the plug-in tells compile errors by are the same in both.
+// The source texts of run-time errors are the same in both (those of compile errors, which the
+// plug-in tells them by, are its language table's compilePhrase).
 inline constexpr const wchar_t* kVBScriptRuntimeSource = L"Microsoft VBScript runtime error";
-inline constexpr const wchar_t* kVBScriptCompileSource = L"Microsoft VBScript compilation error";
 inline constexpr const wchar_t* kJScriptRuntimeSource = L"Microsoft JScript runtime error";
-inline constexpr const wchar_t* kJScriptCompileSource = L"Microsoft JScript compilation error";
 
 // JScript's "?" is its syntax error 1002 in Wine's conformance tests of the engine, which hold
 // on Windows.

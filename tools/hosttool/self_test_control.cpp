@@ -142,6 +142,11 @@ std::wstring languageText(ScriptEnginePtr ScriptEngineMembers::*member) {
     return wide(languageIn(member).language);
 }
 
+// The source text the plug-in tells the engine's compile errors by.
+std::wstring compilePhrase(ScriptEnginePtr ScriptEngineMembers::*member) {
+    return wide(languageIn(member).compilePhrase);
+}
+
 }  // namespace
 
 void checkControlFacts(SelfTestReport& report) {
@@ -170,8 +175,8 @@ void checkControlFacts(SelfTestReport& report) {
         add(report, L"VBScript run-time error source", kVBScriptRuntimeSource,
             vbscript.error().source);
         vbscript.addCode(L"Sub Broken(\r\n");
-        add(report, L"VBScript compilation error source", kVBScriptCompileSource,
-            vbscript.error().source);
+        add(report, L"VBScript compilation error source",
+            compilePhrase(&ScriptEngineMembers::myPlugVbs), vbscript.error().source);
     }
     Control jscript(languageText(&ScriptEngineMembers::myPlugJs).c_str());
     if (!jscript.ready()) {
@@ -184,7 +189,8 @@ void checkControlFacts(SelfTestReport& report) {
         numberText(
             expected.shownNumber(static_cast<long>(0x800A0000UL) | expected.jscriptSyntaxError)),
         numberText(syntax.number));
-    add(report, L"JScript compilation error source", kJScriptCompileSource, syntax.source);
+    add(report, L"JScript compilation error source", compilePhrase(&ScriptEngineMembers::myPlugJs),
+        syntax.source);
     jscript.addCode(L"function Fails() { null.x = 1; }");
     jscript.run(L"Fails");
     add(report, L"JScript run-time error source", kJScriptRuntimeSource, jscript.error().source);
