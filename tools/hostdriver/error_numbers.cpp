@@ -1,8 +1,8 @@
 #include "hostdriver/error_numbers.h"
 
 #include <cwchar>
-#include <cwctype>
 
+#include "hostdriver/script_text.h"
 #include "platform/error_table.h"
 #include "platform/script_languages.h"
 
@@ -159,11 +159,7 @@ const wchar_t* find(const Message (&table)[N], unsigned code) {
 }
 
 bool contains(const std::wstring& text, const wchar_t* part) {
-    std::wstring lower = text;
-    for (auto& c : lower) c = static_cast<wchar_t>(std::towlower(c));
-    std::wstring wanted = part;
-    for (auto& c : wanted) c = static_cast<wchar_t>(std::towlower(c));
-    return lower.find(wanted) != std::wstring::npos;
+    return lower(text).find(lower(part)) != std::wstring::npos;
 }
 
 std::wstring hexOf(std::uint32_t value) {

@@ -10,11 +10,6 @@ bool identifierChar(wchar_t c) {
     return std::iswalnum(c) || c == L'_' || c == L'$';
 }
 
-std::wstring lower(std::wstring text) {
-    for (auto& c : text) c = static_cast<wchar_t>(std::towlower(c));
-    return text;
-}
-
 // The word after a keyword that starts a declaration: "Sub X", "Function X", "function X"
 // (with an optional Public or Private before the VBScript keywords).
 std::optional<std::wstring> declaredName(const std::wstring& line, bool jscript) {
@@ -43,6 +38,11 @@ std::optional<std::wstring> declaredName(const std::wstring& line, bool jscript)
 }
 
 }  // namespace
+
+std::wstring lower(std::wstring text) {
+    for (auto& c : text) c = static_cast<wchar_t>(std::towlower(c));
+    return text;
+}
 
 std::optional<std::wstring> lineAt(const std::wstring& text, int n) {
     size_t start = 0;

@@ -7,6 +7,8 @@
 
 namespace tessarin::hostdriver {
 
+// The text in lower case, letter by letter (towlower).
+std::wstring lower(std::wstring text);
 // Line n (from 1) without its line end; nothing when the text is shorter.
 std::optional<std::wstring> lineAt(const std::wstring& text, int n);
 // Without surrounding blanks, tabs and a CR.

@@ -39,8 +39,7 @@ std::wstring after(const std::wstring& line, const wchar_t* prefix) {
 // Whether a line holds code that can fail: not blank, not a comment, not only the end of a
 // procedure or block.
 bool canFail(const std::wstring& line) {
-    std::wstring bare = trimmedLine(line);
-    for (auto& c : bare) c = static_cast<wchar_t>(std::towlower(c));
+    std::wstring bare = lower(trimmedLine(line));
     if (bare.empty() || bare[0] == L'\'' || bare.compare(0, 2, L"//") == 0) return false;
     if (bare.find_first_not_of(L"}); ") == std::wstring::npos) return false;
     return bare != L"end sub" && bare != L"end function";
@@ -49,8 +48,7 @@ bool canFail(const std::wstring& line) {
 // Whether a line calls Eval, Execute or ExecuteGlobal (as words, in any letter case, outside a
 // comment).
 bool callsMissingUnderWine(const std::wstring& line) {
-    std::wstring folded = line;
-    for (auto& c : folded) c = static_cast<wchar_t>(std::towlower(c));
+    std::wstring folded = lower(line);
     size_t comment = folded.find(L'\'');
     if (comment != std::wstring::npos) folded.erase(comment);
     auto wordChar = [](wchar_t c) { return std::iswalnum(c) || c == L'_'; };

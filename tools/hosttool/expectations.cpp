@@ -1,9 +1,9 @@
 #include "hosttool/expectations.h"
 
 #include <cstring>
-#include <cwctype>
 #include <regex>
 
+#include "hostdriver/script_text.h"
 #include "hostdriver/variant.h"
 
 namespace tessarin::hostdriver {
@@ -16,11 +16,6 @@ std::wstring quoted(const std::wstring& text) {
 
 std::wstring claimWord(const CallRecord& record) {
     return record.claimed ? L"claimed" : L"unclaimed";
-}
-
-std::wstring lower(std::wstring text) {
-    for (auto& c : text) c = static_cast<wchar_t>(std::towlower(c));
-    return text;
 }
 
 std::wstring answerOf(const CallRecord& record) {

@@ -1,6 +1,5 @@
 #include "hosttool/load_warnings.h"
 
-#include <cwctype>
 #include <map>
 
 #include "hostdriver/file_encoding.h"
@@ -11,11 +10,6 @@
 namespace tessarin::hostdriver {
 
 namespace {
-
-std::wstring lower(std::wstring text) {
-    for (auto& c : text) c = static_cast<wchar_t>(std::towlower(c));
-    return text;
-}
 
 bool endsWith(const std::wstring& text, const std::wstring& tail) {
     return text.size() >= tail.size() &&

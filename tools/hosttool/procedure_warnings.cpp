@@ -1,7 +1,6 @@
 #include "hosttool/procedure_warnings.h"
 
 #include <algorithm>
-#include <cwctype>
 #include <optional>
 #include <set>
 
@@ -14,11 +13,6 @@ namespace {
 
 constexpr const wchar_t* kProcedures[] = {L"GetPublishInfo", L"ParseCommand", L"ParseTag",
                                           L"ReceiveNotify"};
-
-std::wstring lower(std::wstring text) {
-    for (auto& c : text) c = static_cast<wchar_t>(std::towlower(c));
-    return text;
-}
 
 // Edits (insert, delete, replace, swap two neighbours) from one text to the other.
 size_t editDistance(const std::wstring& a, const std::wstring& b) {

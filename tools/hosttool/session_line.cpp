@@ -1,6 +1,6 @@
 #include "hosttool/session_line.h"
 
-#include <cwctype>
+#include "hostdriver/script_text.h"
 
 namespace tessarin::hostdriver {
 
@@ -11,11 +11,6 @@ std::wstring trimmed(const std::wstring& text) {
     if (start == std::wstring::npos) return {};
     size_t end = text.find_last_not_of(L" \t");
     return text.substr(start, end - start + 1);
-}
-
-std::wstring lower(std::wstring text) {
-    for (auto& c : text) c = static_cast<wchar_t>(std::towlower(c));
-    return text;
 }
 
 // Splits at unescaped bars into at most three fields; the last field takes any further bars.

@@ -3,6 +3,8 @@
 #include <cwctype>
 #include <vector>
 
+#include "hostdriver/script_text.h"
+
 namespace tessarin::hostdriver {
 
 namespace {
@@ -35,11 +37,6 @@ struct Statement {
     long line = 0;
     bool endsLine = true;
 };
-
-std::wstring lower(std::wstring text) {
-    for (auto& c : text) c = static_cast<wchar_t>(std::towlower(c));
-    return text;
-}
 
 bool wordChar(wchar_t c) {
     return std::iswalnum(c) || c == L'_';
