@@ -28,7 +28,7 @@ void checkScripts(DoctorReport& report, DoctorFacts& facts) {
     if (facts.pluginDir.empty()) return;
     std::vector<ScriptFile> files = listScriptFiles(facts.pluginDir);
     readContents(files);
-    bool languages[4] = {};
+    bool languages[kLanguageCount] = {};
     for (const ScriptFile& file : files) {
         if (!file.loaded || engineMissing(facts, file.slot)) continue;
         if (file.unreadable) {
@@ -51,7 +51,7 @@ void checkScripts(DoctorReport& report, DoctorFacts& facts) {
         if (!result.problem) {
             report.ok(L"script", file.name, L"compiles");
             ++facts.scriptsLoaded;
-            languages[static_cast<int>(file.slot)] = true;
+            languages[file.slot] = true;
             continue;
         }
         const ScriptProblem& problem = *result.problem;
@@ -72,7 +72,8 @@ void checkScripts(DoctorReport& report, DoctorFacts& facts) {
     }
     for (const std::wstring& warning : fileWarnings(files))
         report.warning(L"script", L"files", warning, L"");
-    facts.languagesLoaded = static_cast<int>(std::count(languages, languages + 4, true));
+    facts.languagesLoaded =
+        static_cast<int>(std::count(languages, languages + kLanguageCount, true));
 }
 
 }  // namespace tessarin::hostdriver

@@ -88,8 +88,7 @@ void checkEngines(DoctorReport& report, DoctorFacts& facts) {
     // Read as the plug-in reads it at start-up.
     const EngineStartSetting setting = readStartSetting();
     facts.startWithInstalledEngines = setting.startWithInstalledEngines;
-    const Text line = describeEngineStartSetting(setting);
-    report.ok(L"setting", L"missing engines", std::wstring(line.begin(), line.end()));
+    report.ok(L"setting", L"missing engines", wide(describeEngineStartSetting(setting)));
     for (ScriptSlot slot = 0; slot < kLanguageCount; ++slot) {
         const ScriptLanguage& language = languageOf(slot);
         const std::wstring progId = progIdOf(slot);
@@ -97,8 +96,7 @@ void checkEngines(DoctorReport& report, DoctorFacts& facts) {
         auto id = classOfProgId(progId, KEY_WOW64_32KEY);
         ServerFile server = id ? serverOf(*id, KEY_WOW64_32KEY) : ServerFile{};
         if (id && server.registered && server.exists && server.thirtyTwoBit) {
-            std::wstring detail =
-                std::wstring(progId) + L" = " + *id + L", " + server.path + L" (32-bit view)";
+            std::wstring detail = progId + L" = " + *id + L", " + server.path + L" (32-bit view)";
             const bool perl = language.member == &ScriptEngineMembers::myPlugPs;
             const bool python = language.member == &ScriptEngineMembers::myPlugPy;
             if (facts.wine && (perl || python) &&
@@ -113,7 +111,7 @@ void checkEngines(DoctorReport& report, DoctorFacts& facts) {
         facts.missingEngines.push_back(slot);
         std::wstring detail =
             !id                  ? L"the ProgID \"" + progId + L"\" is not registered (32-bit view)"
-            : !server.registered ? L"\"" + std::wstring(progId) + L"\" names the class " + *id +
+            : !server.registered ? L"\"" + progId + L"\" names the class " + *id +
                                        L", which has no server in the 32-bit view"
             : !server.exists ? L"its server file \"" + server.path + L"\" is missing"
                              : L"its server file \"" + server.path +

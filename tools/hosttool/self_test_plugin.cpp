@@ -102,8 +102,7 @@ std::map<std::wstring, std::wstring> fieldsOf(const std::wstring& text) {
 
 // The first line of the plug-in's error reports for a language.
 std::wstring firstLineOf(ScriptSlot slot) {
-    const char16_t* text = kScriptLanguages[static_cast<int>(slot)].reportFirstLine;
-    return std::wstring(text, text + std::char_traits<char16_t>::length(text));
+    return hostdriver::wide(languageOf(slot).reportFirstLine);
 }
 
 class PluginChecks {
