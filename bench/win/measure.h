@@ -57,4 +57,20 @@ inline int repsFor(double microsPerOperation, double targetMillis, int lowest, i
     return std::clamp(static_cast<int>(reps), lowest, highest);
 }
 
+// Two operations timed in alternating batches of about the target time each, so that noise
+// hits both alike: the first is the comparison's plug-in side, the second its bare side, and
+// the one that goes first changes every round.
+template <class First, class Second>
+Comparison interleaved(int rounds, double batchMillis, First&& first, Second&& second) {
+    const int firstReps = repsFor(timeBatch(2, first), batchMillis, 3, 200000);
+    const int secondReps = repsFor(timeBatch(2, second), batchMillis, 3, 200000);
+    Comparison out;
+    for (int i = 0; i < rounds; ++i) {
+        if (i % 2) out.plugin.push_back(timeBatch(firstReps, first));
+        out.bare.push_back(timeBatch(secondReps, second));
+        if (!(i % 2)) out.plugin.push_back(timeBatch(firstReps, first));
+    }
+    return out;
+}
+
 }  // namespace tessarin::bench

@@ -154,20 +154,6 @@ double medianTime(int rounds, double batchMillis, Operation&& operation) {
     return median(times);
 }
 
-// Two operations timed in alternating batches, so that noise hits both alike.
-template <class First, class Second>
-Comparison interleaved(int rounds, double batchMillis, First&& first, Second&& second) {
-    const int firstReps = repsFor(timeBatch(2, first), batchMillis, 3, 200000);
-    const int secondReps = repsFor(timeBatch(2, second), batchMillis, 3, 200000);
-    Comparison out;
-    for (int i = 0; i < rounds; ++i) {
-        if (i % 2) out.plugin.push_back(timeBatch(firstReps, first));
-        out.bare.push_back(timeBatch(secondReps, second));
-        if (!(i % 2)) out.plugin.push_back(timeBatch(firstReps, first));
-    }
-    return out;
-}
-
 void line(const wchar_t* step, double micros) {
     std::wprintf(L"  %-62ls %9.2f us\n", step, micros);
 }

@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -121,19 +120,6 @@ ComPtr<win::control::IScriptControl> scriptControl(const wchar_t* name, IDispatc
     if (ok && object) ok = SUCCEEDED(out->AddObject(objectName.get(), object, VARIANT_FALSE));
     ok = ok && SUCCEEDED(out->AddCode(text.get()));
     return ok ? out : nullptr;
-}
-
-// Two sides timed in the same rounds, the one that goes first changing every round.
-Comparison interleaved(int rounds, double batchMillis, const std::function<void()>& first,
-                       const std::function<void()>& second) {
-    const int reps = repsFor(timeBatch(3, first), batchMillis, 5, 20000);
-    Comparison out;
-    for (int round = 0; round < rounds; ++round) {
-        if (round % 2) out.bare.push_back(timeBatch(reps, second));
-        out.plugin.push_back(timeBatch(reps, first));
-        if (!(round % 2)) out.bare.push_back(timeBatch(reps, second));
-    }
-    return out;
 }
 
 void printPair(const wchar_t* label, const Comparison& t) {
