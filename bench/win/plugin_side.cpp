@@ -2,6 +2,11 @@
 
 #include <oleauto.h>
 
+#include <filesystem>
+#include <fstream>
+
+#include "hostdriver/host_registry.h"
+#include "win/bench_objects.h"
 #include "win/late_bound.h"
 #include "wincom/com_ids.h"
 
@@ -110,6 +115,35 @@ void PluginSide::uninitialize() {
     VariantInit(&result);
     invokeReversed(object_.Get(), uninitialize_, DISPATCH_METHOD, nullptr, 0, &result);
     VariantClear(&result);
+}
+
+std::vector<Microsoft::WRL::ComPtr<IDispatch>> startWithObjects(
+    PluginSide& plugin, const std::wstring& folder, const std::vector<std::wstring>& names,
+    const std::wstring& dll) {
+    std::vector<std::wstring> members;
+    std::string code;
+    for (const std::wstring& name : names) {
+        members.push_back(L"grab" + name);
+        const std::string ascii(name.begin(), name.end());
+        code += "Set MSN.grab" + ascii + " = " + ascii + "\r\n";
+    }
+    Microsoft::WRL::ComPtr<PropertyBag> messenger =
+        PropertyBag::create(members, &ids::kMessengerInterface);
+    const std::wstring scripts = folder + L"\\vbscripts";
+    const std::wstring file = scripts + L"\\grab.vbs";
+    CreateDirectoryW(folder.c_str(), nullptr);
+    CreateDirectoryW(scripts.c_str(), nullptr);
+    std::ofstream(std::filesystem::path(file), std::ios::binary) << code;
+    std::vector<Microsoft::WRL::ComPtr<IDispatch>> out;
+    if (hostdriver::setPluginDir(folder) == ERROR_SUCCESS && SUCCEEDED(plugin.create(dll)) &&
+        plugin.initialize(messenger.Get())) {
+        for (const std::wstring& member : members)
+            out.push_back(messenger->object(messenger->idOf(member)));
+    }
+    DeleteFileW(file.c_str());
+    RemoveDirectoryW(scripts.c_str());
+    RemoveDirectoryW(folder.c_str());
+    return out;
 }
 
 }  // namespace tessarin::bench

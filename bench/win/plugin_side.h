@@ -7,6 +7,7 @@
 #include <wrl/client.h>
 
 #include <string>
+#include <vector>
 
 #include "wincom/com_owners.h"
 
@@ -44,5 +45,13 @@ class PluginSide {
     com::Bstr email_;
     com::Bstr result_;
 };
+
+// Starts the plug-in (the registered server, or the given DLL's) over a scratch folder holding
+// one VBScript file that hands each named object of the plug-in's (Helper, CommandInfo,
+// RNotify) to a messenger of the bench's own, and returns those objects in the order named;
+// nothing when the start fails. The folder is removed again once the plug-in has loaded it.
+std::vector<Microsoft::WRL::ComPtr<IDispatch>> startWithObjects(
+    PluginSide& plugin, const std::wstring& folder, const std::vector<std::wstring>& names,
+    const std::wstring& dll = std::wstring());
 
 }  // namespace tessarin::bench

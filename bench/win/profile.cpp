@@ -273,54 +273,21 @@ void printDispatchSteps(IDispatch* window, double batchMillis, int rounds) {
     }
 }
 
-// The plug-in's own Helper, CommandInfo and RNotify, handed out by a script that stores them
-// in a messenger of the bench's own while the plug-in loads it.
-struct PluginObjects {
-    ComPtr<IDispatch> helper, commandInfo, rNotify;
-};
-
-PluginObjects grabPluginObjects(PluginSide& plugin, const std::wstring& folder) {
-    PluginObjects out;
-    ComPtr<PropertyBag> messenger = PropertyBag::create(
-        {L"grabHelper", L"grabCommandInfo", L"grabRNotify"}, &ids::kMessengerInterface);
-    const std::string code =
-        "Set MSN.grabHelper = Helper\r\nSet MSN.grabCommandInfo = CommandInfo\r\n"
-        "Set MSN.grabRNotify = RNotify\r\n";
-    CreateDirectoryW(folder.c_str(), nullptr);
-    CreateDirectoryW((folder + L"\\vbscripts").c_str(), nullptr);
-    const std::wstring file = folder + L"\\vbscripts\\grab.vbs";
-    HANDLE h = CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                           FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return out;
-    DWORD written = 0;
-    WriteFile(h, code.data(), static_cast<DWORD>(code.size()), &written, nullptr);
-    CloseHandle(h);
-    if (hostdriver::setPluginDir(folder) == ERROR_SUCCESS && SUCCEEDED(plugin.create()) &&
-        plugin.initialize(messenger.Get())) {
-        out.helper = messenger->object(messenger->idOf(L"grabHelper"));
-        out.commandInfo = messenger->object(messenger->idOf(L"grabCommandInfo"));
-        out.rNotify = messenger->object(messenger->idOf(L"grabRNotify"));
-    }
-    DeleteFileW(file.c_str());
-    RemoveDirectoryW((folder + L"\\vbscripts").c_str());
-    RemoveDirectoryW(folder.c_str());
-    return out;
-}
-
 // The bare loading of the 100 files, once with the bench's own objects as Helper, CommandInfo
 // and RNotify and once with the plug-in's: what the engines do with richer named objects.
 void printWithPluginObjects(const EngineObjects& objects, const std::wstring& emptyFolder,
                             const std::wstring& fullFolder, double batchMillis, int rounds) {
     PluginSide plugin;
-    const PluginObjects grabbed = grabPluginObjects(plugin, emptyFolder + L"-grab");
-    if (!grabbed.helper || !grabbed.commandInfo || !grabbed.rNotify) {
+    const std::vector<ComPtr<IDispatch>> grabbed =
+        startWithObjects(plugin, emptyFolder + L"-grab", {L"Helper", L"CommandInfo", L"RNotify"});
+    if (grabbed.size() != 3 || !grabbed[0] || !grabbed[1] || !grabbed[2]) {
         std::wprintf(L"  (the plug-in's own objects could not be obtained)\n");
         return;
     }
     EngineObjects theirs = objects;
-    theirs.helper = grabbed.helper;
-    theirs.commandInfoShown = grabbed.commandInfo;
-    theirs.rNotify = grabbed.rNotify;
+    theirs.helper = grabbed[0];
+    theirs.commandInfoShown = grabbed[1];
+    theirs.rNotify = grabbed[2];
     BareEngines own(objects);
     BareEngines withPlugin(theirs);
     const Comparison loads = interleaved(

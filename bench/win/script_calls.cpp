@@ -3,16 +3,11 @@
 #include <oleauto.h>
 
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
-#include "hostdriver/host_registry.h"
-#include "win/bench_objects.h"
 #include "win/measure.h"
 #include "win/plugin_side.h"
-#include "wincom/com_ids.h"
 #include "wincom/com_owners.h"
 #include "winplatform/script_control_ids.h"
 #include "winplatform/script_control_interfaces.h"
@@ -177,19 +172,6 @@ bool printRunPaths(double batchMillis, int rounds) {
     return true;
 }
 
-// The plug-in's own Helper, handed out by a script of the plug-in to the messenger stand-in.
-ComPtr<IDispatch> pluginHelper(const std::wstring& folder, PluginSide& plugin,
-                               ComPtr<PropertyBag>& messenger, const std::wstring& dll) {
-    CreateDirectoryW(folder.c_str(), nullptr);
-    CreateDirectoryW((folder + L"\\vbscripts").c_str(), nullptr);
-    std::ofstream(std::filesystem::path(folder + L"\\vbscripts\\take.vbs"), std::ios::binary)
-        << "Set MSN.held = Helper\r\n";
-    if (hostdriver::setPluginDir(folder) != ERROR_SUCCESS) return nullptr;
-    messenger = PropertyBag::create({L"held"}, &ids::kMessengerInterface);
-    if (FAILED(plugin.create(dll)) || !plugin.initialize(messenger.Get())) return nullptr;
-    return messenger->object(messenger->idOf(L"held"));
-}
-
 constexpr wchar_t kRegistering[] =
     L"Sub Register()\n"
     L"  Dim i\n"
@@ -258,8 +240,9 @@ bool printRegistration(const std::wstring& folder, double batchMillis, int round
     if (!baselineDll.empty()) builds.push_back(baselineDll);
     for (const std::wstring& dll : builds) {
         PluginSide plugin;
-        ComPtr<PropertyBag> messenger;
-        ComPtr<IDispatch> helper = pluginHelper(folder, plugin, messenger, dll);
+        const std::vector<ComPtr<IDispatch>> grabbed =
+            startWithObjects(plugin, folder, {L"Helper"}, dll);
+        ComPtr<IDispatch> helper = grabbed.empty() ? nullptr : grabbed[0];
         if (!helper) return false;
         const Comparison t = timeRegistration(helper.Get(), batchMillis, rounds);
         if (t.plugin.empty()) return false;
@@ -270,9 +253,6 @@ bool printRegistration(const std::wstring& folder, double batchMillis, int round
         helper.Reset();
         plugin.uninitialize();
     }
-    DeleteFileW((folder + L"\\vbscripts\\take.vbs").c_str());
-    RemoveDirectoryW((folder + L"\\vbscripts").c_str());
-    RemoveDirectoryW(folder.c_str());
     return true;
 }
 
