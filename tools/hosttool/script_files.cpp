@@ -11,19 +11,16 @@ Text textOf(const std::wstring& text) {
     return Text(reinterpret_cast<const char16_t*>(text.data()), text.size());
 }
 
-// Size and last-write time, for telling a changed file.
-void statOf(ScriptFile& file) {
-    WIN32_FILE_ATTRIBUTE_DATA data;
-    const Text path = win::extendedLengthPath(textOf(file.path));
-    if (!GetFileAttributesExW(reinterpret_cast<const wchar_t*>(path.c_str()), GetFileExInfoStandard,
-                              &data))
-        return;
-    file.size = (ULONGLONG{data.nFileSizeHigh} << 32) | data.nFileSizeLow;
-    file.written =
-        (ULONGLONG{data.ftLastWriteTime.dwHighDateTime} << 32) | data.ftLastWriteTime.dwLowDateTime;
-}
-
 }  // namespace
+
+bool fileStamp(const std::wstring& path, ULONGLONG& size, ULONGLONG& written) {
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) return false;
+    size = (ULONGLONG{data.nFileSizeHigh} << 32) | data.nFileSizeLow;
+    written =
+        (ULONGLONG{data.ftLastWriteTime.dwHighDateTime} << 32) | data.ftLastWriteTime.dwLowDateTime;
+    return true;
+}
 
 const ScriptLanguage& languageOf(ScriptSlot slot) {
     return kScriptLanguages[slot < kLanguageCount ? slot : 0];
@@ -53,7 +50,7 @@ std::vector<ScriptFile> listFolder(const std::wstring& pluginDir, ScriptSlot slo
         file.name = wide(name);
         file.path = base + file.name;
         file.loaded = language.allFiles || files.empty();
-        statOf(file);
+        fileStamp(wide(win::extendedLengthPath(textOf(file.path))), file.size, file.written);
         files.push_back(std::move(file));
     }
     return files;

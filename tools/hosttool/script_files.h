@@ -35,6 +35,10 @@ struct ScriptFile {
     bool unreadable = false;  // readContents could not open or read it
 };
 
+// A file's size and last-write time, for telling a changed file; false when they cannot be
+// read (both are then left as they were).
+bool fileStamp(const std::wstring& path, ULONGLONG& size, ULONGLONG& written);
+
 // The listing of one language's folder, in listing order; nothing when it cannot be listed.
 std::vector<ScriptFile> listFolder(const std::wstring& pluginDir, ScriptSlot slot);
 // All the folders in the plug-in's loading order.

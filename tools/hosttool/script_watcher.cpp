@@ -16,11 +16,8 @@ std::map<std::wstring, ScriptWatcher::Stamp> ScriptWatcher::look() const {
     for (const ScriptFile& file : listScriptFiles(dir_))
         files[file.path] = {file.size, file.written};
     for (const std::wstring& path : others_) {
-        WIN32_FILE_ATTRIBUTE_DATA data;
-        if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) continue;
-        files[path] = {(ULONGLONG{data.nFileSizeHigh} << 32) | data.nFileSizeLow,
-                       (ULONGLONG{data.ftLastWriteTime.dwHighDateTime} << 32) |
-                           data.ftLastWriteTime.dwLowDateTime};
+        Stamp stamp;
+        if (fileStamp(path, stamp.size, stamp.written)) files[path] = stamp;
     }
     return files;
 }
