@@ -9,6 +9,7 @@
 #include "win/measure.h"
 #include "win/plugin_side.h"
 #include "wincom/com_owners.h"
+#include "wincom/unknown_base.h"
 #include "winplatform/script_control_ids.h"
 #include "winplatform/script_control_interfaces.h"
 #include "winplatform/variant_util.h"
@@ -22,23 +23,12 @@ namespace {
 // A plain automation object with Helper's registration members: AddCommand(name, value, help)
 // keeps its three texts (each cut to 128 units, as Helper keeps them), publishing and comCount
 // are plain properties. Its dispatch is written by hand, with no type library.
-class PlainRegistry final : public IDispatch {
+class PlainRegistry final : public com::UnknownBase<IDispatch> {
   public:
     std::vector<std::wstring> texts;
     long comCount = 1;
     bool publishing = false;
 
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-        if (iid == IID_IUnknown || iid == IID_IDispatch) {
-            *out = static_cast<IDispatch*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *out = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return ++refs_; }
-    ULONG STDMETHODCALLTYPE Release() override { return --refs_; }  // lives on the caller's stack
     HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* count) override {
         *count = 0;
         return S_OK;
@@ -90,9 +80,6 @@ class PlainRegistry final : public IDispatch {
         }
         return S_OK;
     }
-
-  private:
-    ULONG refs_ = 1;
 };
 
 // A VBScript control with one object and one script; null when any step fails.
@@ -200,10 +187,11 @@ void registerOnce(win::control::IScriptControl* control, IDispatch* helper, DISP
 
 // 100 registrations in one Run on a Helper, against the same on the plain object.
 Comparison timeRegistration(IDispatch* helper, double batchMillis, int rounds) {
-    PlainRegistry plain;
+    const ComPtr<PlainRegistry> plain = com::adopt(new PlainRegistry);
     ComPtr<win::control::IScriptControl> withHelper =
         scriptControl(L"Helper", helper, kRegistering);
-    ComPtr<win::control::IScriptControl> withPlain = scriptControl(L"Helper", &plain, kRegistering);
+    ComPtr<win::control::IScriptControl> withPlain =
+        scriptControl(L"Helper", plain.Get(), kRegistering);
     if (!withHelper || !withPlain) return Comparison{};
     const auto idOf = [](IDispatch* object, const wchar_t* name) {
         DISPID id = DISPID_UNKNOWN;
@@ -222,8 +210,8 @@ Comparison timeRegistration(IDispatch* helper, double batchMillis, int rounds) {
                          &array);
         },
         [&] {
-            plain.texts.clear();
-            registerOnce(withPlain.Get(), &plain, 3, 2, name.get(), &array);
+            plain->texts.clear();
+            registerOnce(withPlain.Get(), plain.Get(), 3, 2, name.get(), &array);
         });
     SafeArrayDestroy(array);
     return t;
