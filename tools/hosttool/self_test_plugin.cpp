@@ -293,12 +293,11 @@ void checkPlugin(SelfTestReport& report, const PluginWrapper& wrap) {
         extension = extension.substr(1, extension.find(L'*', 1) - 1);
         environment.write(prefix + L"main" + extension, mainScript(engine, kTags[index]));
         if (!full) continue;
-        environment.write(prefix + L"order_1" + extension,
-                          orderScript(engine, kTags[index],
-                                      "order_1" + std::string(extension.begin(), extension.end())));
-        environment.write(prefix + L"order_2" + extension,
-                          orderScript(engine, kTags[index],
-                                      "order_2" + std::string(extension.begin(), extension.end())));
+        // Each answers with its own file name, so the answer tells which one ran first.
+        for (const std::string name : {"order_1", "order_2"}) {
+            const std::string file = name + std::string(extension.begin(), extension.end());
+            environment.write(prefix + wide(file), orderScript(engine, kTags[index], file));
+        }
         environment.write(prefix + L"broken" + extension, brokenScript(engine));
     }
     if (languages.size() < kLanguageCount) environment.startWithInstalledEngines();
