@@ -16,14 +16,6 @@ bool endsWith(const std::wstring& text, const std::wstring& tail) {
            text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
 }
 
-// The extension the folder's pattern stands for: "*.ext*" -> ".ext".
-std::wstring plainExtension(const ScriptLanguage& language) {
-    std::wstring pattern = wide(language.pattern);
-    std::wstring out = pattern.substr(1);
-    if (!out.empty() && out.back() == L'*') out.pop_back();
-    return out;
-}
-
 bool looksLikeCopy(const std::wstring& name) {
     std::wstring folded = lower(name);
     return folded.find(L"copy") != std::wstring::npos || folded.find(L" (") != std::wstring::npos ||

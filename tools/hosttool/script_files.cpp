@@ -34,6 +34,12 @@ std::wstring nameOf(ScriptEnginePtr ScriptEngineMembers::*member) {
     return wide(languageIn(member).name);
 }
 
+std::wstring plainExtension(const ScriptLanguage& language) {
+    std::wstring out = wide(language.pattern).substr(1);
+    if (!out.empty() && out.back() == L'*') out.pop_back();
+    return out;
+}
+
 std::vector<ScriptFile> listFolder(const std::wstring& pluginDir, ScriptSlot slot) {
     const ScriptLanguage& language = languageOf(slot);
     const std::wstring base = pluginDir + wide(language.prefix);

@@ -23,6 +23,8 @@ const ScriptLanguage& languageOf(ScriptSlot slot);
 std::wstring wide(TextView text);
 // The name of the language held in the member (VBScript, JScript, ...).
 std::wstring nameOf(ScriptEnginePtr ScriptEngineMembers::*member);
+// The extension the language's listing pattern stands for: "*.vbs*" gives ".vbs".
+std::wstring plainExtension(const ScriptLanguage& language);
 
 struct ScriptFile {
     ScriptSlot slot = 0;

@@ -288,9 +288,7 @@ void checkPlugin(SelfTestReport& report, const PluginWrapper& wrap) {
         const bool full = row.modules;
         languages.push_back({index, wide(row.name), engine, kTags[index], full});
         std::wstring prefix = wide(row.prefix).substr(1);
-        // The listing pattern without its wildcards: "*.vbs*" gives ".vbs".
-        std::wstring extension = wide(row.pattern);
-        extension = extension.substr(1, extension.find(L'*', 1) - 1);
+        const std::wstring extension = plainExtension(row);
         environment.write(prefix + L"main" + extension, mainScript(engine, kTags[index]));
         if (!full) continue;
         // Each answers with its own file name, so the answer tells which one ran first.
