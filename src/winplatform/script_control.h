@@ -60,6 +60,14 @@ class RunTexts {
     SAFEARRAY* array_ = nullptr;
 };
 
+// The object's own interface, or null where it has none.
+template <class Interface>
+ComPtr<Interface> ownInterfaceOf(IDispatch* object, const IID& iid) {
+    Interface* direct = nullptr;
+    if (FAILED(object->QueryInterface(iid, reinterpret_cast<void**>(&direct)))) return nullptr;
+    return com::adopt(direct);
+}
+
 // What an engine and all of its modules share: the control itself, how arguments are passed to
 // its language, and the error event connection.
 struct EngineState {
