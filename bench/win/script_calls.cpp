@@ -9,6 +9,7 @@
 #include "win/measure.h"
 #include "win/plugin_side.h"
 #include "wincom/com_owners.h"
+#include "wincom/dispatch_exception.h"
 #include "wincom/unknown_base.h"
 #include "winplatform/script_control_ids.h"
 #include "winplatform/script_control_interfaces.h"
@@ -133,7 +134,7 @@ bool printRunPaths(double batchMillis, int rounds) {
             VARIANT result;
             VariantInit(&result);
             EXCEPINFO info{};
-            win::control::asDispatchResult(control->Run(name.get(), &array, &result), info);
+            com::asDispatchException(control->Run(name.get(), &array, &result), &info);
             win::clearExcepInfo(info);
             VariantClear(&result);
         };
