@@ -236,9 +236,7 @@ class ScriptObjectsInvokeTest : public PluginTest {
             exception.bstrDescription
                 ? std::wstring(exception.bstrDescription, SysStringLen(exception.bstrDescription))
                 : L"";
-        SysFreeString(exception.bstrSource);
-        SysFreeString(exception.bstrDescription);
-        SysFreeString(exception.bstrHelpFile);
+        com::clearExcepInfo(exception);
         VariantClear(&result);
         out.state = state();
         return out;
