@@ -32,6 +32,8 @@ class FactSession {
     PluginDriver& control() { return control_; }
     // The module "m", added on first use with a null object, as the plug-in adds its modules.
     PluginDriver& module();
+    // The control's module collection, fetched afresh.
+    PluginDriver modules();
     // The control's error object, fetched afresh.
     PluginDriver error();
 
