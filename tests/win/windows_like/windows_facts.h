@@ -41,8 +41,13 @@ class FactSession {
     // returned; 0x00000000 for success) and "result" (the returned value as text).
     CallResult call(PluginDriver& target, const std::wstring& member, const Arguments& args,
                     WORD flags = DISPATCH_METHOD);
+    // A member call with one text argument (AddCode, Eval, ExecuteStatement).
+    CallResult callWithText(PluginDriver& target, const std::wstring& member,
+                            const std::wstring& text);
     CallResult language(const std::wstring& name);
-    CallResult addCode(PluginDriver& target, const std::wstring& code);
+    CallResult addCode(PluginDriver& target, const std::wstring& code) {
+        return callWithText(target, L"AddCode", code);
+    }
     CallResult run(PluginDriver& target, const std::wstring& procedure,
                    const std::vector<long>& arguments = {});
 

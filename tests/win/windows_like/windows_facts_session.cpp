@@ -109,10 +109,11 @@ CallResult FactSession::language(const std::wstring& name) {
     return call(control_, L"Language", value, DISPATCH_PROPERTYPUT);
 }
 
-CallResult FactSession::addCode(PluginDriver& target, const std::wstring& code) {
-    Arguments text;
-    text.add(code);
-    return call(target, L"AddCode", text);
+CallResult FactSession::callWithText(PluginDriver& target, const std::wstring& member,
+                                     const std::wstring& text) {
+    Arguments args;
+    args.add(text);
+    return call(target, member, args);
 }
 
 CallResult FactSession::run(PluginDriver& target, const std::wstring& procedure,

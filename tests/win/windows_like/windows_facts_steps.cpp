@@ -86,9 +86,7 @@ void everyWay(FactSession& s, const std::wstring& text,
               std::initializer_list<const wchar_t*> members) {
     for (const bool onModule : {false, true}) {
         for (const wchar_t* member : members) {
-            Arguments args;
-            args.add(text);
-            s.call(onModule ? s.module() : s.control(), member, args);
+            s.callWithText(onModule ? s.module() : s.control(), member, text);
             const std::wstring code = s.seen().at("call");
             s.note(hostdriver::toUtf8(member) + (onModule ? "@module" : "@control"),
                    code + L"/" + propertyText(s.error(), L"Number"));
