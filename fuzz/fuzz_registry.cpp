@@ -109,7 +109,7 @@ class ProbedRegistry : public RegistryApi {
         return kErrorSuccess;
     }
 
-    int opens = 0, queries = 0, unicodeQueries = 0, closes = 0;
+    int opens = 0, queries = 0, closes = 0;
     std::vector<RegistryKey> opened, closed;
 
   private:

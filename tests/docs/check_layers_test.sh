@@ -23,22 +23,7 @@ fresh() {
     printf '#include <windows.h>\n#include "wincom/wincom.h"\n' >>"$work/src/winplatform/winplatform.h"
 }
 
-failures=0
-# Runs the check on the tree; it must end as expected, and a failure must name the line.
-expect() {
-    local want=$1 case=$2 line=${3:-}
-    local out status=0
-    out=$("$check" "$work" 2>&1) || status=$?
-    if [ "$want" = pass ] && [ "$status" -ne 0 ]; then
-        echo "FAIL $case: the check failed on a tree that keeps the rules:"; echo "$out"
-        failures=$((failures + 1))
-    elif [ "$want" = fail ] && { [ "$status" -eq 0 ] || ! grep -qF "$line" <<<"$out"; }; then
-        echo "FAIL $case: the check did not report $line (status $status):"; echo "$out"
-        failures=$((failures + 1))
-    else
-        echo "ok   $case"
-    fi
-}
+source "$(dirname "${BASH_SOURCE[0]}")/check_cases.sh"
 
 fresh
 expect pass "the tree as it is"
@@ -78,6 +63,4 @@ fresh
 sed -i 's/^\(| `src\/plugin\/` .*| \)`platform\/`, /\1/' "$work/docs/architecture.md"
 expect fail "a rule read from the map" "src/plugin/plugin.h:3"
 
-rm -rf "$work"
-[ "$failures" -eq 0 ] && echo "the include check catches every case"
-exit "$((failures > 0))"
+finish "include check"

@@ -17,19 +17,7 @@ fresh() {
         >"$work/tests/a_test.cpp"
 }
 
-failures=0
-expect() {
-    local want=$1 case=$2 line=${3:-}
-    local out status=0
-    out=$("$check" "$work" 2>&1) || status=$?
-    if { [ "$want" = pass ] && [ "$status" -ne 0 ]; } ||
-       { [ "$want" = fail ] && { [ "$status" -eq 0 ] || ! grep -qF "$line" <<<"$out"; }; }; then
-        echo "FAIL $case (status $status):"; echo "$out"
-        failures=$((failures + 1))
-    else
-        echo "ok   $case"
-    fi
-}
+source "$(dirname "${BASH_SOURCE[0]}")/check_cases.sh"
 
 fresh
 expect pass "the tree as it is"
@@ -51,6 +39,4 @@ fresh
 printf 'try { f(); } catch (std::exception&) { return 51; }\n' >"$work/bench/b.cpp"
 expect fail "a catch of std::exception by another spelling" "bench/b.cpp:1"
 
-rm -rf "$work"
-[ "$failures" -eq 0 ] && echo "the source check catches every case"
-exit "$((failures > 0))"
+finish "source check"

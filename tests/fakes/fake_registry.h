@@ -100,7 +100,6 @@ class FakeRegistry : public RegistryApi {
     std::int32_t queryUnicodeValue(RegistryKey key, const Text& name, std::uint32_t& type,
                                    std::vector<std::uint8_t>& data, std::uint32_t& size) override {
         ++queries;
-        ++unicodeQueries;
         lastUnicodeQuerySize = size;
         const std::string ansiName = FakeCodePage().encode(name);
         const FakeValue* value = nullptr;
@@ -160,7 +159,7 @@ class FakeRegistry : public RegistryApi {
     std::map<std::tuple<std::uint32_t, std::string, std::string>, Text> unicodeForms;
     RegistryKey nextHandle = 0x100;
     // queries: of both kinds
-    int opens = 0, queries = 0, unicodeQueries = 0, closes = 0, readOpens = 0;
+    int opens = 0, queries = 0, closes = 0, readOpens = 0;
     std::uint32_t lastQuerySize = 0;         // of the last ANSI query
     std::uint32_t lastUnicodeQuerySize = 0;  // of the last Unicode query
 };

@@ -257,10 +257,12 @@ TEST_F(HelperRegistryTest, BothTablesShareOneLimitOnTheBytesTheyHold) {
     using Commands = TextTable<3>;
     using Tags = TextTable<2>;
     constexpr std::int32_t kTags = 100'000;
-    // "(last)" and "v", then "/edge", "v" and "h": 7 units each.
-    const std::size_t tagBytes = kTags * Tags::kSlotBytes + Tags::blockBytes(7);
-    const auto kCommands = static_cast<std::int32_t>(
-        (kMaxTablesBytes - tagBytes - Commands::blockBytes(7)) / Commands::kSlotBytes);
+    // "(last)" and "v", then "/edge", "v" and "h": 7 units each, a block of 24 bytes (the 14
+    // bytes of text rounded up to 8, and the heap's header of 8).
+    constexpr std::size_t kBlock = 24;
+    const std::size_t tagBytes = kTags * Tags::kSlotBytes + kBlock;
+    const auto kCommands =
+        static_cast<std::int32_t>((kMaxTablesBytes - tagBytes - kBlock) / Commands::kSlotBytes);
     helper.publishing = true;
     helper.tagCount = kTags;
     helper.AddTag(u"(last)", u"v");

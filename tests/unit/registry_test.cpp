@@ -216,15 +216,18 @@ class LyingRegistry : public fakes::FakeRegistry {
     std::int32_t queryValue(RegistryKey key, const std::string& name, std::uint32_t& type,
                             std::vector<std::uint8_t>& data, std::uint32_t& size) override {
         if (throwOnQuery) throw std::runtime_error("query failed");
-        const std::int32_t result = FakeRegistry::queryValue(key, name, type, data, size);
-        data.resize(keepBytes);
-        size = claimedSize;
-        return result;
+        return lie(FakeRegistry::queryValue(key, name, type, data, size), data, size);
     }
+    // The Unicode query lies the same way.
     std::int32_t queryUnicodeValue(RegistryKey key, const Text& name, std::uint32_t& type,
                                    std::vector<std::uint8_t>& data, std::uint32_t& size) override {
         if (throwOnQuery) throw std::runtime_error("query failed");
-        const std::int32_t result = FakeRegistry::queryUnicodeValue(key, name, type, data, size);
+        return lie(FakeRegistry::queryUnicodeValue(key, name, type, data, size), data, size);
+    }
+
+  private:
+    std::int32_t lie(std::int32_t result, std::vector<std::uint8_t>& data,
+                     std::uint32_t& size) const {
         data.resize(keepBytes);
         size = claimedSize;
         return result;

@@ -3,26 +3,13 @@
 #include <string>
 
 #include "e2e_fixture.h"
+#include "win/support/engine_start_setting.h"
 #include "wincom/com_owners.h"
 
 namespace tessarin::e2e {
 namespace {
 
-constexpr wchar_t kSettingName[] = L"StartWithInstalledEngines";
-
-// Sets (or, with no value, deletes) the setting under the machine's or the user's key.
-LSTATUS setSetting(HKEY root, const wchar_t* path, const DWORD* value) {
-    com::RegKey key;
-    LSTATUS status =
-        RegCreateKeyExW(root, path, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, key.put(), nullptr);
-    if (status != ERROR_SUCCESS) return status;
-    if (!value) {
-        status = RegDeleteValueW(key.get(), kSettingName);
-        return status == ERROR_FILE_NOT_FOUND ? ERROR_SUCCESS : status;
-    }
-    return RegSetValueExW(key.get(), kSettingName, 0, REG_DWORD,
-                          reinterpret_cast<const BYTE*>(value), sizeof(DWORD));
-}
+using testsettings::setEngineStartSetting;
 
 // A ProgID made unknown for the length of a test: its CLSID key is taken away and put back.
 class HiddenProgId {
@@ -60,8 +47,10 @@ class InstalledEngines : public PluginTest {
   protected:
     void TearDown() override {
         PluginTest::TearDown();
-        EXPECT_EQ(setSetting(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Tessarin", nullptr), ERROR_SUCCESS);
-        EXPECT_EQ(setSetting(HKEY_CURRENT_USER, L"Software\\Tessarin", nullptr), ERROR_SUCCESS);
+        EXPECT_EQ(setEngineStartSetting(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Tessarin", nullptr),
+                  ERROR_SUCCESS);
+        EXPECT_EQ(setEngineStartSetting(HKEY_CURRENT_USER, L"Software\\Tessarin", nullptr),
+                  ERROR_SUCCESS);
     }
     void withoutPerlScriptAndPython() {
         ASSERT_EQ(removeStandInEngine(StandInEngine::PerlScript), ERROR_SUCCESS);
@@ -72,7 +61,7 @@ class InstalledEngines : public PluginTest {
     void startWithInstalledEngines(HKEY root = HKEY_LOCAL_MACHINE,
                                    const wchar_t* path = L"SOFTWARE\\Tessarin") {
         const DWORD on = 1;
-        ASSERT_EQ(setSetting(root, path, &on), ERROR_SUCCESS);
+        ASSERT_EQ(setEngineStartSetting(root, path, &on), ERROR_SUCCESS);
     }
     void claimingScripts() {
         writeScript(L"vbscripts\\a.vbs", vbsClaim("vbs", "from vbs"));
@@ -87,7 +76,8 @@ TEST_F(InstalledEngines, WithoutTheSettingAMissingPerlScriptStillEndsTheStartUp)
     claimingScripts();
     // 0 counts as not set, as does the user's 0 over the machine's 1.
     const DWORD off = 0;
-    ASSERT_EQ(setSetting(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Tessarin", &off), ERROR_SUCCESS);
+    ASSERT_EQ(setEngineStartSetting(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Tessarin", &off),
+              ERROR_SUCCESS);
     CallResult init = initialize();
     EXPECT_TRUE(init.result.isFalse()) << init.describe();
     ASSERT_EQ(boxes_.boxes().size(), 1u);
@@ -95,7 +85,7 @@ TEST_F(InstalledEngines, WithoutTheSettingAMissingPerlScriptStillEndsTheStartUp)
     EXPECT_FALSE(command(L"vbs").claimed());
 
     startWithInstalledEngines();
-    ASSERT_EQ(setSetting(HKEY_CURRENT_USER, L"Software\\Tessarin", &off), ERROR_SUCCESS);
+    ASSERT_EQ(setEngineStartSetting(HKEY_CURRENT_USER, L"Software\\Tessarin", &off), ERROR_SUCCESS);
     boxes_.clear();
     init = initialize();
     EXPECT_TRUE(init.result.isFalse()) << init.describe();

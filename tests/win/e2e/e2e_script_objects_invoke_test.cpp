@@ -6,10 +6,12 @@
 // missing and surplus arguments, and the method-or-get flags.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cwctype>
 #include <functional>
 #include <iterator>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "e2e_fixture.h"
@@ -236,9 +238,7 @@ class ScriptObjectsInvokeTest : public PluginTest {
             exception.bstrDescription
                 ? std::wstring(exception.bstrDescription, SysStringLen(exception.bstrDescription))
                 : L"";
-        SysFreeString(exception.bstrSource);
-        SysFreeString(exception.bstrDescription);
-        SysFreeString(exception.bstrHelpFile);
+        com::clearExcepInfo(exception);
         VariantClear(&result);
         out.state = state();
         return out;
@@ -357,7 +357,11 @@ TEST_F(ScriptObjectsInvokeTest, EveryShapeGivesWhatTheTypeLibraryGives) {
         EXPECT_EQ(direct, standard) << shape.label;
     }
     // The shapes reach the objects: a registration is there to read.
-    const Outcome added = call(shapes[21], false);
+    const auto addCommand = std::find_if(shapes.begin(), shapes.end(), [](const Shape& shape) {
+        return std::string_view(shape.label) == "AddCommand";
+    });
+    ASSERT_NE(addCommand, shapes.end());
+    const Outcome added = call(*addCommand, false);
     EXPECT_EQ(added.hr, S_OK);
     EXPECT_NE(added.state.find(L"counts 2/1"), std::wstring::npos) << added;
     EXPECT_NE(added.state.find(L"[/c] [help]"), std::wstring::npos) << added;

@@ -13,12 +13,13 @@ namespace tessarin::e2e {
 namespace {
 
 TEST_F(PluginTest, BothTablesFillTheSharedLimitExactly) {
-    // "(last)" and "v", then "/edge", "v" and "h": 7 units each. The test is built for the same
-    // 32-bit layout as the plug-in.
-    constexpr std::size_t kTagBytes =
-        100'000 * TextTable<2>::kSlotBytes + TextTable<2>::blockBytes(7);
-    constexpr auto kCommands = static_cast<long>(
-        (kMaxTablesBytes - kTagBytes - TextTable<3>::blockBytes(7)) / TextTable<3>::kSlotBytes);
+    // "(last)" and "v", then "/edge", "v" and "h": 7 units each, a block of 24 bytes (the 14
+    // bytes of text rounded up to 8, and the heap's header of 8). The test is built for the
+    // same 32-bit layout as the plug-in, so it takes the slots' size from it.
+    constexpr std::size_t kBlock = 24;
+    constexpr std::size_t kTagBytes = 100'000 * TextTable<2>::kSlotBytes + kBlock;
+    constexpr auto kCommands =
+        static_cast<long>((kMaxTablesBytes - kTagBytes - kBlock) / TextTable<3>::kSlotBytes);
     const std::string commands = std::to_string(kCommands);
     const std::wstring over = std::to_wstring(kCommands + 1);
     writeScript(L"vbscripts\\fill.vbs",

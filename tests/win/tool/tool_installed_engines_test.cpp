@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "tool_process.h"
-#include "wincom/com_owners.h"
+#include "win/support/engine_start_setting.h"
 
 namespace tessarin::tooltest {
 namespace {
@@ -18,16 +18,7 @@ const char kClaiming[] =
     "End Sub\n";
 
 LSTATUS setMachineSetting(const DWORD* value) {
-    com::RegKey key;
-    LSTATUS status = RegCreateKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Tessarin", 0, nullptr, 0,
-                                     KEY_ALL_ACCESS, nullptr, key.put(), nullptr);
-    if (status != ERROR_SUCCESS) return status;
-    if (!value) {
-        status = RegDeleteValueW(key.get(), L"StartWithInstalledEngines");
-        return status == ERROR_FILE_NOT_FOUND ? ERROR_SUCCESS : status;
-    }
-    return RegSetValueExW(key.get(), L"StartWithInstalledEngines", 0, REG_DWORD,
-                          reinterpret_cast<const BYTE*>(value), sizeof(DWORD));
+    return testsettings::setEngineStartSetting(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Tessarin", value);
 }
 
 class ToolInstalledEngines : public ToolTest {

@@ -32,6 +32,8 @@ class FactSession {
     PluginDriver& control() { return control_; }
     // The module "m", added on first use with a null object, as the plug-in adds its modules.
     PluginDriver& module();
+    // The control's module collection, fetched afresh.
+    PluginDriver modules();
     // The control's error object, fetched afresh.
     PluginDriver error();
 
@@ -39,8 +41,13 @@ class FactSession {
     // returned; 0x00000000 for success) and "result" (the returned value as text).
     CallResult call(PluginDriver& target, const std::wstring& member, const Arguments& args,
                     WORD flags = DISPATCH_METHOD);
+    // A member call with one text argument (AddCode, Eval, ExecuteStatement).
+    CallResult callWithText(PluginDriver& target, const std::wstring& member,
+                            const std::wstring& text);
     CallResult language(const std::wstring& name);
-    CallResult addCode(PluginDriver& target, const std::wstring& code);
+    CallResult addCode(PluginDriver& target, const std::wstring& code) {
+        return callWithText(target, L"AddCode", code);
+    }
     CallResult run(PluginDriver& target, const std::wstring& procedure,
                    const std::vector<long>& arguments = {});
 

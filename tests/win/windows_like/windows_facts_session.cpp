@@ -24,6 +24,14 @@ std::wstring valueText(const Variant& value) {
     return hostdriver::textOf(text.ref().bstrVal);
 }
 
+// The object a property of the control holds; none where the read fails or gives no object.
+PluginDriver objectProperty(const PluginDriver& control, const wchar_t* name) {
+    PluginDriver object;
+    CallResult got = control.call(name, Arguments{}, DISPATCH_PROPERTYGET);
+    if (got.ok() && got.result.type() == VT_DISPATCH) object.attach(got.result.ref().pdispVal);
+    return object;
+}
+
 // Splits "a=1; b>2" into its pairs.
 std::vector<std::string> pairsOf(const std::string& expectation) {
     std::vector<std::string> pairs;
@@ -65,10 +73,8 @@ FactSession::FactSession(Column column) {
 
 PluginDriver& FactSession::module() {
     if (module_.object()) return module_;
-    CallResult modules = control_.call(L"Modules", Arguments{}, DISPATCH_PROPERTYGET);
-    if (!modules.ok() || modules.result.type() != VT_DISPATCH) return module_;
-    PluginDriver collection;
-    collection.attach(modules.result.ref().pdispVal);
+    PluginDriver collection = modules();
+    if (!collection.object()) return module_;
     Arguments name;
     name.add(std::wstring(L"m")).add(static_cast<IDispatch*>(nullptr));
     CallResult added = collection.call(L"Add", name);
@@ -77,11 +83,12 @@ PluginDriver& FactSession::module() {
     return module_;
 }
 
+PluginDriver FactSession::modules() {
+    return objectProperty(control_, L"Modules");
+}
+
 PluginDriver FactSession::error() {
-    PluginDriver error;
-    CallResult got = control_.call(L"Error", Arguments{}, DISPATCH_PROPERTYGET);
-    if (got.ok() && got.result.type() == VT_DISPATCH) error.attach(got.result.ref().pdispVal);
-    return error;
+    return objectProperty(control_, L"Error");
 }
 
 CallResult FactSession::call(PluginDriver& target, const std::wstring& member,
@@ -102,10 +109,11 @@ CallResult FactSession::language(const std::wstring& name) {
     return call(control_, L"Language", value, DISPATCH_PROPERTYPUT);
 }
 
-CallResult FactSession::addCode(PluginDriver& target, const std::wstring& code) {
-    Arguments text;
-    text.add(code);
-    return call(target, L"AddCode", text);
+CallResult FactSession::callWithText(PluginDriver& target, const std::wstring& member,
+                                     const std::wstring& text) {
+    Arguments args;
+    args.add(text);
+    return call(target, member, args);
 }
 
 CallResult FactSession::run(PluginDriver& target, const std::wstring& procedure,

@@ -10,9 +10,7 @@ namespace tessarin::e2e::facts {
 
 CallResult onModules(FactSession& s, const std::wstring& member, const Arguments& args,
                      WORD flags) {
-    PluginDriver modules;
-    CallResult got = s.control().call(L"Modules", Arguments{}, DISPATCH_PROPERTYGET);
-    if (got.ok() && got.result.type() == VT_DISPATCH) modules.attach(got.result.ref().pdispVal);
+    PluginDriver modules = s.modules();
     return s.call(modules, member, args, flags);
 }
 
@@ -48,10 +46,7 @@ std::wstring moduleNameAt(FactSession& s, const wchar_t* name) {
 }
 
 std::wstring moduleCount(FactSession& s) {
-    PluginDriver modules;
-    CallResult got = s.control().call(L"Modules", Arguments{}, DISPATCH_PROPERTYGET);
-    if (got.ok() && got.result.type() == VT_DISPATCH) modules.attach(got.result.ref().pdispVal);
-    return propertyText(modules, L"Count");
+    return propertyText(s.modules(), L"Count");
 }
 
 void noteErrorIdentity(FactSession& s) {
@@ -91,9 +86,7 @@ void everyWay(FactSession& s, const std::wstring& text,
               std::initializer_list<const wchar_t*> members) {
     for (const bool onModule : {false, true}) {
         for (const wchar_t* member : members) {
-            Arguments args;
-            args.add(text);
-            s.call(onModule ? s.module() : s.control(), member, args);
+            s.callWithText(onModule ? s.module() : s.control(), member, text);
             const std::wstring code = s.seen().at("call");
             s.note(hostdriver::toUtf8(member) + (onModule ? "@module" : "@control"),
                    code + L"/" + propertyText(s.error(), L"Number"));

@@ -99,10 +99,8 @@ const Fact kFacts[] = {
      "test_IScriptControl_AddCode, _ExecuteStatement, _Eval and _Run: before a language is set, "
      "AddCode, ExecuteStatement, Eval and Run fail with E_FAIL, and Error.Number stays 0",
      [](FactSession& s) {
-         Arguments code;
-         code.add(std::wstring(L"1 + 1"));
          for (const wchar_t* member : {L"AddCode", L"ExecuteStatement", L"Eval"}) {
-             s.call(s.control(), member, code);
+             s.callWithText(s.control(), member, L"1 + 1");
              s.note(hostdriver::toUtf8(member), s.seen().at("call"));
          }
          s.run(s.control(), L"identifier", {10, 3});
@@ -181,9 +179,7 @@ const Fact kFacts[] = {
          if (item.ok() && item.result.type() == VT_DISPATCH)
              global.attach(item.result.ref().pdispVal);
          s.addCode(global, L"function add(a, b) { return a + b; }\n");
-         Arguments text;
-         text.add(std::wstring(L"add(10, 5)"));
-         s.call(s.control(), L"Eval", text);
+         s.callWithText(s.control(), L"Eval", L"add(10, 5)");
      },
      "call=0x00000000; result=15",
      "call=0x00000000; result=15"},
@@ -201,9 +197,7 @@ const Fact kFacts[] = {
      "the result empty and Error.Number 1004 (the code and number not yet met by Wine)",
      [](FactSession& s) {
          jscript(s);
-         Arguments text;
-         text.add(std::wstring(L"invalid syntax"));
-         s.call(s.control(), L"Eval", text);
+         s.callWithText(s.control(), L"Eval", L"invalid syntax");
      },
      "call=0x800A03EC; result=empty; Number=1004",
      "call=0x800A1391; result=empty; Number=-2146823279",
@@ -213,9 +207,7 @@ const Fact kFacts[] = {
      "returns 0x800A03EC and Error.Number reads 1004 (both not yet met by Wine)",
      [](FactSession& s) {
          jscript(s);
-         Arguments text;
-         text.add(std::wstring(L"invalid syntax"));
-         s.call(s.control(), L"ExecuteStatement", text);
+         s.callWithText(s.control(), L"ExecuteStatement", L"invalid syntax");
      },
      "call=0x800A03EC; Number=1004",
      "call=0x800A1391; Number=-2146823279",
@@ -388,9 +380,7 @@ const Fact kFacts[] = {
      [](FactSession& s) {
          jscript(s);
          s.addCode(s.control(), L"?");
-         Arguments text;
-         text.add(std::wstring(L"1 + 1"));
-         s.call(s.control(), L"Eval", text);
+         s.callWithText(s.control(), L"Eval", L"1 + 1");
      },
      nullptr,
      "call=0x00000000; result=2; Source=Microsoft JScript compilation error; "
