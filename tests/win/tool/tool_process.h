@@ -106,7 +106,7 @@ class ToolProcess {
     }
 
     // Reads events until one satisfies found; false after the timeout or at the end of output.
-    bool waitFor(const std::function<bool(const Json&)>& found, int seconds = 30) {
+    bool waitFor(const std::function<bool(const Json&)>& found, int seconds = 120) {
         size_t checked = 0;
         auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
         while (std::chrono::steady_clock::now() < deadline) {

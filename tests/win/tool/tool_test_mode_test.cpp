@@ -199,7 +199,7 @@ TEST_F(ToolTest, TheExamplesSessionPassesUnderStrictAndFailsWhenAnExpectationCha
 }
 
 TEST_F(ToolTest, WatchWithAScriptRunsTheSessionAgainAfterAChange) {
-    auto script = writeScript(L"vbscripts\\answers.vbs", kAnswers);
+    writeScript(L"vbscripts\\answers.vbs", kAnswers);
     std::filesystem::path session = dir_ / L"session.txt";
     std::ofstream(session, std::ios::binary) << "/hi Ada => Hi, Ada\n";
     ToolProcess tool;
@@ -221,7 +221,6 @@ TEST_F(ToolTest, WatchWithAScriptRunsTheSessionAgainAfterAChange) {
     EXPECT_EQ(summaries[1]["failed"].number, 1);
     EXPECT_EQ(tool.all("reload").size(), 1u);
     EXPECT_EQ(tool.all("call").size(), 2u);
-    (void)script;
 }
 
 }  // namespace
