@@ -1,5 +1,6 @@
 #include "plugin_model.h"
 
+#include <optional>
 #include <utility>
 
 namespace tessarin::fuzzing {
@@ -259,7 +260,7 @@ bool PluginModel::initialize(std::uint8_t messenger) {
     const bool installedOnly = program_.installedOnly;
     bool replaced = false;
     const auto replace = [&](int slot, EnginePtr engine) {
-        if (!std::exchange(replaced, true)) ++session_;
+        if (!std::exchange(replaced, true)) endSession();
         EnginePtr old = std::exchange(members_[slot], engine);
         if (old) old->connected = false;
         if (engine) engine->connected = true;
@@ -290,8 +291,15 @@ bool PluginModel::initialize(std::uint8_t messenger) {
         prepare(*engines[slot]);
     }
     std::vector<std::pair<int, std::size_t>> leftOut;
-    // A nested call that ends the session ends the loading: false, and no box of its own.
+    // A nested call that ends the session ends the loading, with no box of its own. Once the
+    // session is no longer this one, the answer is the running session's: false after a nested
+    // Uninitialize, and after a nested Initialize whether that one loaded to its end.
     const std::uint64_t started = session_;
+    const auto loadEnded = [&](bool loaded) {
+        if (session_ != started) return runningLoaded_;
+        runningLoaded_ = loaded;
+        return loaded;
+    };
     for (int slot = 0; slot < 4; ++slot) {
         const auto& files = program_.files[slot];
         if (!engines[slot]) {
@@ -300,7 +308,7 @@ bool PluginModel::initialize(std::uint8_t messenger) {
         }
         for (std::size_t k = 0; k < files.size(); ++k) {
             if (slot >= 2 && k > 0) break;  // one PerlScript and one Python file only
-            if (files[k].vanished) return failStartUp(Text(), Text(), true);
+            if (files[k].vanished) return loadEnded(failStartUp(Text(), Text(), true));
             Engine& engine = *engines[slot];
             std::shared_ptr<Module> module = engine.modules.front();
             if (slot < 2) {
@@ -309,13 +317,15 @@ bool PluginModel::initialize(std::uint8_t messenger) {
             }
             Error failure;
             const Load load = addCode(engine, *module, files[k].script, failure);
-            if (session_ != started) return false;
+            if (session_ != started) return loadEnded(false);
             if (load == Load::Failed)
-                return failStartUp(failure.description, failure.source, false);
+                return loadEnded(failStartUp(failure.description, failure.source, false));
         }
     }
+    loadEnded(true);
+    // Its box lets the host call in too.
     if (!leftOut.empty()) showBox(leftOutText(leftOut), kOwn, 0x40, false);
-    return true;
+    return runningLoaded_;
 }
 
 // ---- publishing and dispatch -------------------------------------------------------------
@@ -367,6 +377,12 @@ void PluginModel::publishInfo(CallKind kind, std::int32_t index) {
 void PluginModel::dispatch(int proc, std::vector<Text> arguments, bool notify) {
     const Engines held = members_;
     const std::shared_ptr<Reply> reply = notify ? rNotify() : commandInfo();
+    // A pass that starts while another of its kind runs (from inside that one's script) leaves
+    // the reply as it found it, once it has read its own answer.
+    int& running = passesRunning_[notify ? 1 : 0];
+    std::optional<Reply> found;
+    if (running > 0) found = *reply;
+    ++running;
     const std::uint64_t started = session_;
     bool claimed = false;
     bool over = false;
@@ -389,10 +405,17 @@ void PluginModel::dispatch(int proc, std::vector<Text> arguments, bool notify) {
         offer(held[slot], held[slot] ? held[slot]->modules.front() : nullptr);
     log.push_back("Dispatch " + std::to_string(proc) + " " + std::to_string(claimed) + " " +
                   logText(reply->answer));
+    --running;
+    if (found) *reply = *found;
+}
+
+void PluginModel::endSession() {
+    ++session_;
+    runningLoaded_ = false;
 }
 
 void PluginModel::uninitialize() {
-    ++session_;
+    endSession();
     for (EnginePtr& member : members_) {
         EnginePtr old = std::exchange(member, nullptr);
         if (old) old->connected = false;

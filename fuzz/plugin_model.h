@@ -64,6 +64,7 @@ class PluginModel {
     enum class Load { Ok, Compile, Failed };
 
     bool initialize(std::uint8_t messenger);
+    void endSession();
     bool failStartUp(const Text& description, const Text& source, bool loose);
     void prepare(Engine& engine);
     Load addCode(Engine& engine, Module& module, int script, Error& failure);
@@ -92,6 +93,11 @@ class PluginModel {
     // Ended by Uninitialize and by an Initialize that replaces the engines; a call that saw it
     // end under a nested call runs no further script.
     std::uint64_t session_ = 0;
+    // Whether the session now running was started by an Initialize that loaded to its end: what
+    // an Initialize whose own session a nested call ended answers.
+    bool runningLoaded_ = false;
+    // Dispatch passes running now, on CommandInfo and on RNotify.
+    int passesRunning_[2] = {};
     int creations_ = 0;
     int depth_ = 0;
     const HostCall* armed_ = nullptr;
