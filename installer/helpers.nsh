@@ -168,6 +168,25 @@
         Pop $R9
     FunctionEnd
 
+    ; Push FOLDER, the installation the registry records: the highest folder setup made for it
+    ; (empty: none). An older setup recorded only CreatedDir=1 when it made FOLDER itself.
+    Function ${prefix}ReadCreatedFrom
+        Exch $R9
+        Push $R8
+        ReadRegStr $R8 HKLM "${OWN_KEY}" "CreatedFrom"
+        ${If} $R8 == ""
+            ReadRegStr $R8 HKLM "${OWN_KEY}" "CreatedDir"
+            ${If} $R8 == 1
+                StrCpy $R8 $R9
+            ${Else}
+                StrCpy $R8 ""
+            ${EndIf}
+        ${EndIf}
+        StrCpy $R9 $R8
+        Pop $R8
+        Exch $R9
+    FunctionEnd
+
     ; Push FOLDER, push TOP: removes the empty script folders of FOLDER, then FOLDER and each
     ; parent up to TOP, the highest folder setup made (empty: none), while they are empty.
     Function ${prefix}RemoveMadeFolders

@@ -284,13 +284,9 @@ Function MoveOldOut
     Call Unregister
     Push $OldDir
     Call RemoveInstalledFiles
-    ReadRegStr $R0 HKLM "${OWN_KEY}" "CreatedFrom"
-    ${If} $R0 == ""
-        ReadRegStr $R1 HKLM "${OWN_KEY}" "CreatedDir"
-        ${If} $R1 == 1
-            StrCpy $R0 $OldDir
-        ${EndIf}
-    ${EndIf}
+    Push $OldDir
+    Call ReadCreatedFrom
+    Pop $R0
     Push $OldDir
     Push $R0
     Call RemoveMadeFolders
@@ -322,12 +318,9 @@ Section "${PRODUCT} plug-in" SecPlugin
     ReadRegStr $R0 HKLM "${OWN_KEY}" "InstallDir"
     ${If} $R0 == $INSTDIR
         ; the same folder again: what setup made for it the first time
-        ReadRegStr $CreatedFrom HKLM "${OWN_KEY}" "CreatedFrom"
-        ReadRegStr $R1 HKLM "${OWN_KEY}" "CreatedDir"
-        ${If} $CreatedFrom == ""
-        ${AndIf} $R1 == 1
-            StrCpy $CreatedFrom $INSTDIR
-        ${EndIf}
+        Push $INSTDIR
+        Call ReadCreatedFrom
+        Pop $CreatedFrom
     ${Else}
         Call FindFoldersToMake
     ${EndIf}
@@ -581,12 +574,9 @@ Section "Uninstall"
     StrCpy $R1 ""
     ${If} $R0 == ""
     ${OrIf} $R0 == $INSTDIR
-        ReadRegStr $R1 HKLM "${OWN_KEY}" "CreatedFrom"
-        ReadRegStr $R2 HKLM "${OWN_KEY}" "CreatedDir"
-        ${If} $R1 == ""
-        ${AndIf} $R2 == 1
-            StrCpy $R1 $INSTDIR
-        ${EndIf}
+        Push $INSTDIR
+        Call un.ReadCreatedFrom
+        Pop $R1
         Push $INSTDIR
         Push $R1
         Call un.RemoveMadeFolders
