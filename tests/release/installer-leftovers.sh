@@ -1,7 +1,6 @@
 # What setup and the uninstaller leave behind in the cases beside the main path (sourced by
 # installer-test.sh), each in a fresh prefix: the registry afterwards holds nothing of
 # Tessarin's that was not there before.
-clear_log() { : >"$(log_file)"; }
 
 step "the DLL deleted by hand, then uninstall"
 fresh_prefix deleted

@@ -1,7 +1,6 @@
 # The main path of installer-test.sh (sourced by it): without the host, into /D=, the host's
 # folder, the installed DLL answering, the messenger holding the DLL, an upgrade, the uninstall
 # and the prerequisites.
-clear_log() { : >"$(log_file)"; }
 fresh_prefix main
 
 step "silent install without the host"

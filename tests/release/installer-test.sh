@@ -132,6 +132,7 @@ log_file() { echo "$prefix/$log"; }
 plugins_dir() { echo "$prefix/$plugins"; }
 log_has() { grep -qF -- "$1" "$(log_file)"; }
 log_lacks() { ! grep -qF -- "$1" "$(log_file)"; }
+clear_log() { : >"$(log_file)"; }
 show_log() { echo "--- the setup log:" >&2; cat "$(log_file)" >&2; }
 
 # Every identity the DLL registers: the GUIDs of its type library, class and interfaces.
