@@ -66,7 +66,7 @@ check "the entry's EstimatedSize ($size) in KB, at least the DLL's" \
 
 step "the installed plug-in answers without PerlScript and Python (StartWithInstalledEngines=1)"
 # The host tool as the messenger, without the stand-in engines: this prefix has neither.
-answer=$(timeout "$bound" wine "$tool" --plugin-dir "$plugins_win" -e '/hello Ada' 2>&1 | tr -d '\r')
+answer=$(as_messenger -e '/hello Ada')
 check "VBScript and JScript run, PerlScript and Python are left out" \
     grep -qF "Languages that run: VBScript, JScript; left out" <<<"$answer" || echo "$answer" >&2
 check "/hello Ada gives Hello, Ada!" grep -qF -- '-> True, text "Hello, Ada!"' <<<"$answer"

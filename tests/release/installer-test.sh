@@ -171,8 +171,11 @@ not_registered_now() {  # the class key is gone (read through Wine, not from the
 registered_to() {  # registered_to WINDOWS_PATH: the class's server is that file
     reg query "$class_key\\InprocServer32" /ve /reg:32 | grep -qiF "$1"
 }
-host_tool() {  # the host tool on the installed plug-in, with the stand-in engines of Wine
-    timeout "$bound" wine "$tool" --plugin-dir "$plugins_win" --stand-in-engines "$@" 2>&1 | tr -d '\r'
+as_messenger() {  # the host tool on the installed plug-in, as the messenger loads it
+    timeout "$bound" wine "$tool" --plugin-dir "$plugins_win" "$@" 2>&1 | tr -d '\r'
+}
+host_tool() {  # the same with the stand-in engines of Wine
+    as_messenger --stand-in-engines "$@"
 }
 answers_hello() {  # answers_hello TEXT: /hello Ada gives TEXT through the installed plug-in
     local answer
