@@ -422,12 +422,7 @@ SectionEnd
 ; What setup put in the plug-in folder besides the examples, in KB, for Add or Remove Programs.
 Section "-size"
     StrCpy $R0 0
-    !insertmacro AddFileSize "$INSTDIR\Tessarin.dll"
-    !insertmacro AddFileSize "$INSTDIR\${UNINSTALLER}"
-    !insertmacro AddFileSize "$INSTDIR\${OWN_FOLDER}\${REAL_UNINSTALLER}"
-    !insertmacro AddFileSize "$INSTDIR\${OWN_FOLDER}\LICENSE.txt"
-    !insertmacro AddFileSize "$INSTDIR\${OWN_FOLDER}\tessarin-host.exe"
-    !insertmacro AddFileSize "$INSTDIR\${OWN_FOLDER}\${GUIDE_FILE}"
+    !insertmacro InstalledFiles "!insertmacro AddFileSize" "$INSTDIR"
     IntOp $R0 $R0 + 1023
     IntOp $R0 $R0 / 1024
     WriteRegDWORD HKLM "${UNINSTALL_KEY}" "EstimatedSize" $R0
