@@ -15,6 +15,7 @@
 #include "win/plugin_side.h"
 #include "wincom/com_ids.h"
 #include "wincom/com_owners.h"
+#include "wincom/dispatch_exception.h"
 #include "winplatform/script_control_ids.h"
 #include "winplatform/script_control_interfaces.h"
 #include "winplatform/variant_util.h"
@@ -165,7 +166,7 @@ bool printRunPaths(double batchMillis, int rounds) {
             VARIANT result;
             VariantInit(&result);
             EXCEPINFO info{};
-            win::control::asDispatchResult(control->Run(name.get(), &array, &result), info);
+            com::asDispatchException(control->Run(name.get(), &array, &result), &info);
             win::clearExcepInfo(info);
             VariantClear(&result);
         };

@@ -1,24 +1,6 @@
 #include "comserver/declared_call.h"
 
-#include <wrl/client.h>
-
 namespace tessarin::com {
-
-HRESULT asDispatchException(HRESULT failed, EXCEPINFO* exception) {
-    if (SUCCEEDED(failed)) return failed;
-    if (exception) {
-        *exception = EXCEPINFO{};
-        Microsoft::WRL::ComPtr<IErrorInfo> info;
-        if (GetErrorInfo(0, &info) == S_OK && info) {
-            info->GetDescription(&exception->bstrDescription);
-            info->GetHelpFile(&exception->bstrHelpFile);
-            info->GetSource(&exception->bstrSource);
-            info->GetHelpContext(&exception->dwHelpContext);
-        }
-        exception->scode = failed;
-    }
-    return DISP_E_EXCEPTION;
-}
 
 bool DeclaredCall::isGet() const noexcept {
     return usable_ &&

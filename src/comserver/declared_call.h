@@ -10,12 +10,9 @@
 #include <initializer_list>
 
 #include "wincom/com_ids.h"
+#include "wincom/dispatch_exception.h"
 
 namespace tessarin::com {
-
-// What the type library's dispatch makes of a failing method: DISP_E_EXCEPTION, with the
-// thread's error information in the EXCEPINFO. A result that is no failure stays as it is.
-HRESULT asDispatchException(HRESULT failed, EXCEPINFO* exception);
 
 // One dispatch call as it came, and the shapes the direct path takes.
 class DeclaredCall {

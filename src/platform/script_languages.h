@@ -38,31 +38,33 @@ struct ScriptLanguage {
     const char16_t* prefix;
     // Every file of the listing is loaded, or only the first.
     bool allFiles;
-    // Each file becomes a module of its own (and is asked module by module), or goes into the
-    // engine's global code (and the engine is asked as a whole).
-    bool modules;
-    // The counter of the modules made by the last start-up; null for global code.
+    // The counter of the modules made by the last start-up; null for a language whose code
+    // goes into the engine's global code.
     std::int32_t ScriptEngineMembers::*moduleCount;
     // The first line of the engine's error report, and the handler that shows it.
     const char16_t* reportFirstLine;
     const char16_t* handler;
     // The source text of the engine's compile errors, which loading passes over.
     const char16_t* compilePhrase;
+
+    // Each file becomes a module of its own (and is asked module by module), or goes into the
+    // engine's global code (and the engine is asked as a whole).
+    constexpr bool modules() const noexcept { return moduleCount != nullptr; }
 };
 
 // In the fixed order in which the engines are created, prepared, loaded and asked.
 inline constexpr ScriptLanguage kScriptLanguages[] = {
     {&ScriptEngineMembers::myPlugVbs, u"VBScript", u"vbscript", u"vbscripts", u"*.vbs*",
-     u"\\vbscripts\\", true, true, &ScriptEngineMembers::vbsModuleCount, u"Error from vbscript: ",
+     u"\\vbscripts\\", true, &ScriptEngineMembers::vbsModuleCount, u"Error from vbscript: ",
      u"myPlugVbs_Error", u"Microsoft VBScript compilation error"},
     {&ScriptEngineMembers::myPlugJs, u"JScript", u"JScript", u"jscripts", u"*.js*", u"\\jscripts\\",
-     true, true, &ScriptEngineMembers::jsModuleCount, u"Error from jscript: ", u"myPlugJs_Error",
+     true, &ScriptEngineMembers::jsModuleCount, u"Error from jscript: ", u"myPlugJs_Error",
      u"Microsoft JScript compilation error"},
     {&ScriptEngineMembers::myPlugPs, u"PerlScript", u"Perlscript", u"perlscripts", u"*.pl",
-     u"\\perlscripts\\", false, false, nullptr, u"Error from pscript: ", u"myPlugPs_Error",
+     u"\\perlscripts\\", false, nullptr, u"Error from pscript: ", u"myPlugPs_Error",
      u"PerlScript compilation error"},
     {&ScriptEngineMembers::myPlugPy, u"Python", u"Python", u"python", u"*.py*", u"\\python\\",
-     false, false, nullptr, u"Error from Python: ", u"myPlugPy_Error", u"Python compilation error"},
+     false, nullptr, u"Error from Python: ", u"myPlugPy_Error", u"Python compilation error"},
 };
 
 inline constexpr std::size_t kLanguageCount = std::size(kScriptLanguages);

@@ -115,7 +115,7 @@ bool PlugCore::dispatch(const Text& procedure, ScriptArguments& arguments, Reply
     for (const ScriptLanguage& language : kScriptLanguages) {
         if (over) break;
         const ScriptEnginePtr& engine = held[indexOf(language)];
-        if (!language.modules) {
+        if (!language.modules()) {
             offer([&] {
                 if (engine) engine->tryRun(procedure, arguments);
             });

@@ -71,9 +71,8 @@ bool PlugCore::loadLanguage(PluginDirReader& dir, const ScriptLanguage& language
         try {
             const Text path = dir.read() + language.prefix + name;
             const Text code = readScriptText(path);
-            if (language.modules) {
-                ++count;
-                if (language.moduleCount) members_.*language.moduleCount = count;
+            if (language.modules()) {
+                members_.*language.moduleCount = ++count;
                 notNothing(notNothing(engine).modules())
                     .add(u"Module: " + path + u": " + decimalText(count));
                 const ScriptModulePtr module =

@@ -33,7 +33,7 @@ bool PlugCore::publish(Text& sPluginName, std::int32_t& nCommandCount, std::int3
     for (const ScriptLanguage& language : kScriptLanguages) {
         if (sessionEnded(started)) break;
         const ScriptEnginePtr& engine = held[indexOf(language)];
-        if (!language.modules) {
+        if (!language.modules()) {
             publishIn([&](ScriptArguments& none) {
                 if (engine) engine->tryRun(procedure, none);
             });

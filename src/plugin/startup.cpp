@@ -19,17 +19,6 @@ void disconnectQuietly(const ScriptEnginePtr& engine) noexcept {
     skipOnFailure([&] { engine->disconnectErrorEvent(); });
 }
 
-// Setting the language, for a start-up that leaves out a language the control refuses: false
-// when it is refused.
-bool acceptsLanguage(ScriptEngine& engine, const Text& language) {
-    try {
-        engine.setLanguage(language);
-        return true;
-    } catch (const Failure&) {
-        return false;
-    }
-}
-
 }  // namespace
 
 PlugCore::PlugCore(PluginPlatform platform) : platform_(platform) {}
@@ -124,10 +113,9 @@ bool PlugCore::startUp(const HostObjectPtr& oMessenger) {
     if (sessionEnded(started)) return startedFine_;
     startedFine_ = loaded;
     // After the loading, with the host's key closed: the scripts that could not start. Its box
-    // lets the host call in too.
+    // lets the host call in too, and then what the session now running gave is returned.
     if (loaded && !leftOut.empty()) reportLeftOut(leftOut);
-    if (sessionEnded(started)) return startedFine_;
-    return loaded;
+    return startedFine_;
 }
 
 void PlugCore::setUp(const HostObjectPtr& oMessenger, Engines& engines, bool installedOnly) {
@@ -170,14 +158,13 @@ void PlugCore::setUp(const HostObjectPtr& oMessenger, Engines& engines, bool ins
     for (const ScriptLanguage& language : kScriptLanguages) {
         ScriptEnginePtr& engine = engines[indexOf(language)];
         if (!engine) continue;
-        if (installedOnly) {
-            if (!acceptsLanguage(*engine, language.language)) {
-                engine.reset();
-                clearEngine(language);
-                continue;
-            }
-        } else {
+        try {
             engine->setLanguage(language.language);
+        } catch (const Failure&) {
+            if (!installedOnly) throw;
+            engine.reset();
+            clearEngine(language);
+            continue;
         }
         prepare(*engine);
     }

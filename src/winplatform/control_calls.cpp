@@ -5,30 +5,12 @@
 
 namespace tessarin::win {
 
-namespace control {
-
-HRESULT asDispatchResult(HRESULT hr, EXCEPINFO& info) noexcept {
-    if (SUCCEEDED(hr)) return hr;
-    info.scode = hr;
-    IErrorInfo* error = nullptr;
-    if (GetErrorInfo(0, &error) == S_OK && error) {
-        error->GetDescription(&info.bstrDescription);
-        error->GetHelpFile(&info.bstrHelpFile);
-        error->GetSource(&info.bstrSource);
-        error->GetHelpContext(&info.dwHelpContext);
-        error->Release();
-    }
-    return DISP_E_EXCEPTION;
-}
-
-}  // namespace control
-
 ErrorObject errorObjectOf(const EngineState& state) {
     ErrorObject error;
     if (state.direct) {
         control::IScriptError* direct = nullptr;
         callPlainWith([&](EXCEPINFO& info) {
-            return control::asDispatchResult(state.direct->get_Error(&direct), info);
+            return com::asDispatchException(state.direct->get_Error(&direct), &info);
         });
         error.direct = com::adopt(direct);
         error.dispatch = error.direct;
@@ -50,7 +32,7 @@ Text ErrorObject::readText(DISPID id) const {
         HRESULT hr = id == member::kDescription ? direct->get_Description(value.put())
                      : id == member::kSource    ? direct->get_Source(value.put())
                                                 : direct->get_Text(value.put());
-        return control::asDispatchResult(hr, info);
+        return com::asDispatchException(hr, &info);
     });
     return textOf(value.get());
 }
@@ -66,7 +48,7 @@ std::int32_t ErrorObject::readNumber(DISPID id) const {
         HRESULT hr = id == member::kNumber ? direct->get_Number(&value)
                      : id == member::kLine ? direct->get_Line(&value)
                                            : direct->get_Column(&value);
-        return control::asDispatchResult(hr, info);
+        return com::asDispatchException(hr, &info);
     });
     return value;
 }
@@ -74,7 +56,7 @@ std::int32_t ErrorObject::readNumber(DISPID id) const {
 void ErrorObject::clear() const {
     if (direct) {
         callPlainWith(
-            [&](EXCEPINFO& info) { return control::asDispatchResult(direct->Clear(), info); });
+            [&](EXCEPINFO& info) { return com::asDispatchException(direct->Clear(), &info); });
         return;
     }
     Variant ignored;

@@ -70,7 +70,7 @@ HRESULT invokeRun(EngineState& state, const RunTarget& target, RunTexts& texts,
                                ? target.control->Run(texts.procedure(), array, result.put())
                                : target.module->Run(texts.procedure(), array, result.put());
         texts.afterRun(ours);
-        return control::asDispatchResult(hr, info);
+        return com::asDispatchException(hr, &info);
     }
 
     // Run's last parameter is a parameter array. Late-bound it must be handed over as a

@@ -22,10 +22,8 @@ class ControlEngine final : public ScriptEngine {
   public:
     explicit ControlEngine(ComPtr<IDispatch> control) : state_(std::make_shared<EngineState>()) {
         state_->control = std::move(control);
-        control::IScriptControl* direct = nullptr;
-        if (SUCCEEDED(state_->control->QueryInterface(control::kIScriptControl,
-                                                      reinterpret_cast<void**>(&direct))))
-            state_->direct = com::adopt(direct);
+        state_->direct = ownInterfaceOf<control::IScriptControl>(state_->control.Get(),
+                                                                 control::kIScriptControl);
     }
     ~ControlEngine() override { win::disconnectErrorEvent(*state_); }
 

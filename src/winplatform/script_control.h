@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/script_engine.h"
+#include "wincom/dispatch_exception.h"
 #include "winplatform/script_control_ids.h"
 #include "winplatform/script_control_interfaces.h"
 #include "winplatform/variant_util.h"
@@ -58,6 +59,14 @@ class RunTexts {
     std::size_t count_ = 0;
     SAFEARRAY* array_ = nullptr;
 };
+
+// The object's own interface, or null where it has none.
+template <class Interface>
+ComPtr<Interface> ownInterfaceOf(IDispatch* object, const IID& iid) {
+    Interface* direct = nullptr;
+    if (FAILED(object->QueryInterface(iid, reinterpret_cast<void**>(&direct)))) return nullptr;
+    return com::adopt(direct);
+}
 
 // What an engine and all of its modules share: the control itself, how arguments are passed to
 // its language, and the error event connection.
@@ -160,7 +169,7 @@ Failure failureAfterCall(EngineState& state, HRESULT hr, EXCEPINFO& info);
 void reportScriptErrorAfterCall(EngineState& state, HRESULT hr, const EXCEPINFO& info) noexcept;
 
 // callControl for any call that returns a dispatch result and fills the EXCEPINFO: a late-bound
-// one, or a vtable call put into that form (control::asDispatchResult).
+// one, or a vtable call put into that form (com::asDispatchException).
 template <class Call>
 void callControlWith(const EngineStatePtr& state, IUnknown* target, Call&& call) {
     // Counted references for the length of the call: a report below may let the host re-enter
@@ -182,7 +191,7 @@ void callControlWith(const EngineStatePtr& state, IUnknown* target, Call&& call)
 template <class Interface, class Call>
 void callDirect(const EngineStatePtr& state, Interface* target, Call&& call) {
     callControlWith(state, target,
-                    [&](EXCEPINFO& info) { return control::asDispatchResult(call(target), info); });
+                    [&](EXCEPINFO& info) { return com::asDispatchException(call(target), &info); });
 }
 
 // Throws the failure of a failing dispatch result; clears the EXCEPINFO.

@@ -76,9 +76,4 @@ struct IScriptControl : IDispatch {
                                           VARIANT* result) = 0;
 };
 
-// What a late-bound call through the type library makes of a failing vtable call: the failure
-// becomes DISP_E_EXCEPTION, with the call's code in the EXCEPINFO and the rest of it taken from
-// the thread's error information (which that takes away). A successful result stays as it is.
-HRESULT asDispatchResult(HRESULT hr, EXCEPINFO& info) noexcept;
-
 }  // namespace tessarin::win::control

@@ -7,14 +7,6 @@ namespace tessarin::win {
 
 namespace {
 
-// The object's own interface, or null where it has none.
-template <class Interface>
-ComPtr<Interface> ownInterfaceOf(IDispatch* object, const IID& iid) {
-    Interface* direct = nullptr;
-    if (FAILED(object->QueryInterface(iid, reinterpret_cast<void**>(&direct)))) return nullptr;
-    return com::adopt(direct);
-}
-
 class ControlModule final : public ScriptModule {
   public:
     ControlModule(EngineStatePtr state, ComPtr<IDispatch> module)

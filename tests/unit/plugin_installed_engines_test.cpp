@@ -161,6 +161,39 @@ TEST_F(InstalledEnginesTest, WhenNoEngineAtAllCanBeCreatedTheStartUpFailsAsWitho
     EXPECT_EQ(registry.keysLeftOpen(), 0u);
 }
 
+// The box naming the files not loaded lets the host call in, as every box does: Initialize
+// then gives what the session running after the box gave, not what its own loading gave.
+TEST_F(InstalledEnginesTest, InitializeGivesWhatTheSessionRunningAfterTheLeftOutBoxGave) {
+    struct Case {
+        const char* what;
+        std::function<void()> insideTheBox;
+        bool returned;
+    };
+    const std::vector<Case> cases = {
+        {"the host shut the plug-in down", [&] { plugs->Uninitialize(); }, false},
+        {"the host started it again, and that start-up failed",
+         [&] {
+             files.failListingOf(kDir + u"\\jscripts\\*.js*");
+             EXPECT_FALSE(initialize());
+         },
+         false},
+        {"the host started it again, and that start-up worked", [&] { EXPECT_TRUE(initialize()); },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        files = fakes::FakeFileSystem();
+        startWithInstalledEngines();
+        engines.languages.erase(u"perlscript");
+        claimingScripts();
+        boxes.shown.clear();
+        boxes.whileOpen = c.insideTheBox;
+        EXPECT_EQ(initialize(), c.returned);
+        ASSERT_FALSE(boxes.shown.empty());
+        EXPECT_EQ(boxes.shown[0].title, u"Tessarin");
+    }
+}
+
 TEST_F(InstalledEnginesTest, EveryOtherFailureStillEndsTheStartUp) {
     struct Case {
         const char* what;

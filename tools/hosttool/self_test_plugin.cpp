@@ -286,7 +286,7 @@ void checkPlugin(SelfTestReport& report, const PluginWrapper& wrap) {
         if (!engineInstalled(row)) continue;
         std::wstring engine = engineLanguageOf(index);
         // Module languages load every file, so they take the order and compile checks too.
-        const bool full = row.modules;
+        const bool full = row.modules();
         languages.push_back({index, wide(row.name), engine, kTags[index], full});
         std::wstring prefix = wide(row.prefix).substr(1);
         // The listing pattern without its wildcards: "*.vbs*" gives ".vbs".

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "wincom/dispatch_exception.h"
 #include "winplatform/script_control.h"
 
 namespace tessarin::win {
@@ -103,7 +104,7 @@ class ControlInterfaces : public ::testing::Test {
         if (vtable) {
             const HRESULT hr = inModule ? module->Run(name.get(), &array, result.put())
                                         : direct->Run(name.get(), &array, result.put());
-            out.hr = control::asDispatchResult(hr, info);
+            out.hr = com::asDispatchException(hr, &info);
         } else {
             VARIANT args[2];
             V_VT(&args[0]) = VT_BSTR;
@@ -250,7 +251,7 @@ TEST(ControlDispatchForm, AFailureTakesTheThreadsErrorInformation) {
 
     setError(L"The description", L"The source");
     EXCEPINFO info{};
-    EXPECT_EQ(control::asDispatchResult(E_ACCESSDENIED, info), DISP_E_EXCEPTION);
+    EXPECT_EQ(com::asDispatchException(E_ACCESSDENIED, &info), DISP_E_EXCEPTION);
     EXPECT_EQ(info.scode, E_ACCESSDENIED);
     EXPECT_EQ(info.wCode, 0);
     EXPECT_EQ(stringOf(info.bstrDescription), L"The description");
@@ -261,7 +262,7 @@ TEST(ControlDispatchForm, AFailureTakesTheThreadsErrorInformation) {
     clearExcepInfo(info);
 
     // No error information: only the code.
-    EXPECT_EQ(control::asDispatchResult(DISP_E_UNKNOWNNAME, info), DISP_E_EXCEPTION);
+    EXPECT_EQ(com::asDispatchException(DISP_E_UNKNOWNNAME, &info), DISP_E_EXCEPTION);
     EXPECT_EQ(info.scode, DISP_E_UNKNOWNNAME);
     EXPECT_EQ(info.bstrDescription, nullptr);
     EXPECT_EQ(info.bstrSource, nullptr);
@@ -269,7 +270,7 @@ TEST(ControlDispatchForm, AFailureTakesTheThreadsErrorInformation) {
 
     setError(L"stays", L"");
     for (HRESULT ok : {S_OK, S_FALSE}) {
-        EXPECT_EQ(control::asDispatchResult(ok, info), ok);
+        EXPECT_EQ(com::asDispatchException(ok, &info), ok);
         EXPECT_EQ(info.scode, 0);
         EXPECT_EQ(info.bstrDescription, nullptr);
     }
