@@ -3,6 +3,17 @@
 ; anything changes, and the removal of a registration and of the folders setup made.
 ; Needs identities.nsh (the registry identities of Tessarin.dll) and the defines of tessarin.nsi.
 
+; The files setup puts into FOLDER besides the examples and the templates, each as COMMAND "FILE"
+; (Delete, say, or "!insertmacro NAME" for a macro that takes the file).
+!macro InstalledFiles command folder
+    ${command} "${folder}\Tessarin.dll"
+    ${command} "${folder}\${UNINSTALLER}"
+    ${command} "${folder}\${OWN_FOLDER}\${REAL_UNINSTALLER}"
+    ${command} "${folder}\${OWN_FOLDER}\LICENSE.txt"
+    ${command} "${folder}\${OWN_FOLDER}\tessarin-host.exe"
+    ${command} "${folder}\${OWN_FOLDER}\${GUIDE_FILE}"
+!macroend
+
 !macro DefineHelpers prefix
     ; Appends a line to %TEMP%\Tessarin-setup.log and to the details list.
     Function ${prefix}Log
@@ -156,16 +167,30 @@
     ; folders that is then empty. The user's scripts and the examples stay.
     Function ${prefix}RemoveInstalledFiles
         Exch $R9
-        Delete "$R9\Tessarin.dll"
-        Delete "$R9\${UNINSTALLER}"
-        Delete "$R9\${OWN_FOLDER}\${REAL_UNINSTALLER}"
-        Delete "$R9\${OWN_FOLDER}\LICENSE.txt"
-        Delete "$R9\${OWN_FOLDER}\tessarin-host.exe"
-        Delete "$R9\${OWN_FOLDER}\${GUIDE_FILE}"
+        !insertmacro InstalledFiles Delete "$R9"
         !insertmacro TemplateFiles Delete "$R9\${OWN_FOLDER}\templates"
         RMDir "$R9\${OWN_FOLDER}\templates"
         RMDir "$R9\${OWN_FOLDER}"
         Pop $R9
+    FunctionEnd
+
+    ; Push FOLDER, the installation the registry records: the highest folder setup made for it
+    ; (empty: none). An older setup recorded only CreatedDir=1 when it made FOLDER itself.
+    Function ${prefix}ReadCreatedFrom
+        Exch $R9
+        Push $R8
+        ReadRegStr $R8 HKLM "${OWN_KEY}" "CreatedFrom"
+        ${If} $R8 == ""
+            ReadRegStr $R8 HKLM "${OWN_KEY}" "CreatedDir"
+            ${If} $R8 == 1
+                StrCpy $R8 $R9
+            ${Else}
+                StrCpy $R8 ""
+            ${EndIf}
+        ${EndIf}
+        StrCpy $R9 $R8
+        Pop $R8
+        Exch $R9
     FunctionEnd
 
     ; Push FOLDER, push TOP: removes the empty script folders of FOLDER, then FOLDER and each

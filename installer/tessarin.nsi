@@ -284,13 +284,9 @@ Function MoveOldOut
     Call Unregister
     Push $OldDir
     Call RemoveInstalledFiles
-    ReadRegStr $R0 HKLM "${OWN_KEY}" "CreatedFrom"
-    ${If} $R0 == ""
-        ReadRegStr $R1 HKLM "${OWN_KEY}" "CreatedDir"
-        ${If} $R1 == 1
-            StrCpy $R0 $OldDir
-        ${EndIf}
-    ${EndIf}
+    Push $OldDir
+    Call ReadCreatedFrom
+    Pop $R0
     Push $OldDir
     Push $R0
     Call RemoveMadeFolders
@@ -322,12 +318,9 @@ Section "${PRODUCT} plug-in" SecPlugin
     ReadRegStr $R0 HKLM "${OWN_KEY}" "InstallDir"
     ${If} $R0 == $INSTDIR
         ; the same folder again: what setup made for it the first time
-        ReadRegStr $CreatedFrom HKLM "${OWN_KEY}" "CreatedFrom"
-        ReadRegStr $R1 HKLM "${OWN_KEY}" "CreatedDir"
-        ${If} $CreatedFrom == ""
-        ${AndIf} $R1 == 1
-            StrCpy $CreatedFrom $INSTDIR
-        ${EndIf}
+        Push $INSTDIR
+        Call ReadCreatedFrom
+        Pop $CreatedFrom
     ${Else}
         Call FindFoldersToMake
     ${EndIf}
@@ -429,12 +422,7 @@ SectionEnd
 ; What setup put in the plug-in folder besides the examples, in KB, for Add or Remove Programs.
 Section "-size"
     StrCpy $R0 0
-    !insertmacro AddFileSize "$INSTDIR\Tessarin.dll"
-    !insertmacro AddFileSize "$INSTDIR\${UNINSTALLER}"
-    !insertmacro AddFileSize "$INSTDIR\${OWN_FOLDER}\${REAL_UNINSTALLER}"
-    !insertmacro AddFileSize "$INSTDIR\${OWN_FOLDER}\LICENSE.txt"
-    !insertmacro AddFileSize "$INSTDIR\${OWN_FOLDER}\tessarin-host.exe"
-    !insertmacro AddFileSize "$INSTDIR\${OWN_FOLDER}\${GUIDE_FILE}"
+    !insertmacro InstalledFiles "!insertmacro AddFileSize" "$INSTDIR"
     IntOp $R0 $R0 + 1023
     IntOp $R0 $R0 / 1024
     WriteRegDWORD HKLM "${UNINSTALL_KEY}" "EstimatedSize" $R0
@@ -581,12 +569,9 @@ Section "Uninstall"
     StrCpy $R1 ""
     ${If} $R0 == ""
     ${OrIf} $R0 == $INSTDIR
-        ReadRegStr $R1 HKLM "${OWN_KEY}" "CreatedFrom"
-        ReadRegStr $R2 HKLM "${OWN_KEY}" "CreatedDir"
-        ${If} $R1 == ""
-        ${AndIf} $R2 == 1
-            StrCpy $R1 $INSTDIR
-        ${EndIf}
+        Push $INSTDIR
+        Call un.ReadCreatedFrom
+        Pop $R1
         Push $INSTDIR
         Push $R1
         Call un.RemoveMadeFolders

@@ -39,15 +39,19 @@ function print_line(line) {
     sub(/ +$/, "", line)
     print line
 }
+# A table cell's text, without the blanks around it, backticks or **.
+function cell_text(cell) {
+    gsub(/^ +| +$/, "", cell)
+    gsub(/`|\*\*/, "", cell)
+    return cell
+}
 function flush_table(   r, c, cells, n, line, w) {
     if (rows == 0) return
     for (r = 1; r <= rows; r++) {
         n = split(table[r], cells, /\|/)
         line = "  "
         for (c = 2; c < n; c++) {
-            cell = cells[c]
-            gsub(/^ +| +$/, "", cell)
-            gsub(/`|\*\*/, "", cell)
+            cell = cell_text(cells[c])
             if (c < n - 1) cell = sprintf("%-*s", widths[c] + 2, cell)
             line = line cell
         }
@@ -63,9 +67,7 @@ function start_block(lead, text) { flush_block(); block_lead = lead; block = tex
     table[++rows] = $0
     n = split($0, cells, /\|/)
     for (c = 2; c < n; c++) {
-        cell = cells[c]
-        gsub(/^ +| +$/, "", cell)
-        gsub(/`|\*\*/, "", cell)
+        cell = cell_text(cells[c])
         if (length(cell) > widths[c]) widths[c] = length(cell)
     }
     next

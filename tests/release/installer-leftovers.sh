@@ -1,7 +1,6 @@
 # What setup and the uninstaller leave behind in the cases beside the main path (sourced by
 # installer-test.sh), each in a fresh prefix: the registry afterwards holds nothing of
 # Tessarin's that was not there before.
-clear_log() { : >"$(log_file)"; }
 
 step "the DLL deleted by hand, then uninstall"
 fresh_prefix deleted
@@ -103,6 +102,6 @@ clear_log
 check "installed with /ALLENGINES" [ "$(run "$setup" /S /ALLENGINES)" = 0 ]
 check "the log names the choice" log_has "every language must start (/ALLENGINES)"
 check "no StartWithInstalledEngines" [ -z "$(reg_value "$own_key" StartWithInstalledEngines)" ]
-answer=$(timeout "$bound" wine "$tool" --plugin-dir "$plugins_win" -e '/hello Ada' 2>&1 | tr -d '\r')
+answer=$(as_messenger -e '/hello Ada')
 check "so the installed plug-in does not start without PerlScript and Python" \
     grep -qF "Initialize -> False" <<<"$answer" || echo "$answer" >&2

@@ -1,7 +1,6 @@
 # The main path of installer-test.sh (sourced by it): without the host, into /D=, the host's
 # folder, the installed DLL answering, the messenger holding the DLL, an upgrade, the uninstall
 # and the prerequisites.
-clear_log() { : >"$(log_file)"; }
 fresh_prefix main
 
 step "silent install without the host"
@@ -67,7 +66,7 @@ check "the entry's EstimatedSize ($size) in KB, at least the DLL's" \
 
 step "the installed plug-in answers without PerlScript and Python (StartWithInstalledEngines=1)"
 # The host tool as the messenger, without the stand-in engines: this prefix has neither.
-answer=$(timeout "$bound" wine "$tool" --plugin-dir "$plugins_win" -e '/hello Ada' 2>&1 | tr -d '\r')
+answer=$(as_messenger -e '/hello Ada')
 check "VBScript and JScript run, PerlScript and Python are left out" \
     grep -qF "Languages that run: VBScript, JScript; left out" <<<"$answer" || echo "$answer" >&2
 check "/hello Ada gives Hello, Ada!" grep -qF -- '-> True, text "Hello, Ada!"' <<<"$answer"

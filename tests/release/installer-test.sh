@@ -132,6 +132,7 @@ log_file() { echo "$prefix/$log"; }
 plugins_dir() { echo "$prefix/$plugins"; }
 log_has() { grep -qF -- "$1" "$(log_file)"; }
 log_lacks() { ! grep -qF -- "$1" "$(log_file)"; }
+clear_log() { : >"$(log_file)"; }
 show_log() { echo "--- the setup log:" >&2; cat "$(log_file)" >&2; }
 
 # Every identity the DLL registers: the GUIDs of its type library, class and interfaces.
@@ -153,25 +154,28 @@ nothing_registered() {
 }
 reg() { timeout "$bound" wine reg "$@" 2>/dev/null | tr -d '\r'; }
 reg_has() {  # reg_has KEY VALUE, in the 32-bit view
-    timeout "$bound" wine reg query "$1" /v "$2" /reg:32 >/dev/null 2>&1
+    reg query "$1" /v "$2" /reg:32 >/dev/null
 }
 reg_value() {  # reg_value KEY VALUE: its data, in the 32-bit view
     reg query "$1" /v "$2" /reg:32 | sed -nE "s/^ +$2 +REG_[A-Z_]+ +(.*)\$/\\1/p"
 }
 not_in_64bit_view() {
-    ! timeout "$bound" wine reg query "$1" /reg:64 >/dev/null 2>&1
+    ! reg query "$1" /reg:64 >/dev/null
 }
 set_plugin_dir() {
     reg add 'HKLM\SOFTWARE\Quendal\Vantro2' /v PluginDir /d "$1" /f /reg:32 >/dev/null
 }
 not_registered_now() {  # the class key is gone (read through Wine, not from the saved files)
-    ! timeout "$bound" wine reg query "$class_key" /reg:32 >/dev/null 2>&1
+    ! reg query "$class_key" /reg:32 >/dev/null
 }
 registered_to() {  # registered_to WINDOWS_PATH: the class's server is that file
     reg query "$class_key\\InprocServer32" /ve /reg:32 | grep -qiF "$1"
 }
-host_tool() {  # the host tool on the installed plug-in, with the stand-in engines of Wine
-    timeout "$bound" wine "$tool" --plugin-dir "$plugins_win" --stand-in-engines "$@" 2>&1 | tr -d '\r'
+as_messenger() {  # the host tool on the installed plug-in, as the messenger loads it
+    timeout "$bound" wine "$tool" --plugin-dir "$plugins_win" "$@" 2>&1 | tr -d '\r'
+}
+host_tool() {  # the same with the stand-in engines of Wine
+    as_messenger --stand-in-engines "$@"
 }
 answers_hello() {  # answers_hello TEXT: /hello Ada gives TEXT through the installed plug-in
     local answer
